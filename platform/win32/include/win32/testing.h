@@ -1,0 +1,72 @@
+#pragma once
+// Test controls of the Windows layer. Tests only: the program never includes
+// this header.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace win32test {
+
+// Puts the layer back to its start state: destroys every window and context,
+// unregisters every class, ends the virtual display mode, clears the queue,
+// the key states, the recorders and the failure injections, and returns
+// GetTickCount to the real clock.
+void Reset();
+
+// GetTickCount source. Manual ticks start at the given value and move only
+// when a test sets or advances them.
+void UseManualTicks(DWORD start);
+void SetTicks(DWORD ticks);
+void AdvanceTicks(DWORD ms);
+void UseRealTicks();
+
+// Failure injection by function name ("ChoosePixelFormat", "wglMakeCurrent",
+// ...): the call fails the way the real one reports failure, without side
+// effects, until the injection is cleared.
+void FailCall(const std::string& functionName, bool fail = true);
+void ClearFailures();
+
+// Injected events. Each goes through SDL's event queue and the same mapping
+// as a real event, so it arrives as the messages a real one would produce.
+void InjectKey(int virtualKey, bool down);
+void InjectMinimize(HWND window);
+void InjectRestore(HWND window);
+void InjectClose(HWND window);  // close button / Alt+F4
+void InjectQuit();              // SIGINT / SIGTERM
+
+// Recorders.
+struct MessageBoxRecord {
+    std::string caption;
+    std::string text;
+    UINT type;
+};
+std::vector<MessageBoxRecord> MessageBoxes();
+void ClearMessageBoxes();
+std::vector<std::string> Titles();  // every SetWindowTextA text, in call order
+std::string AppliedTitle(HWND window);  // the title the SDL window shows now
+
+// Every call of the listed functions, by name, in order (SetPriorityClass
+// records "SetPriorityClass(32)" with its class), so tests can check the
+// order of creation and tear-down.
+std::vector<std::string> CallLog();
+void ClearCallLog();
+DWORD PriorityClass();
+
+// The desktop that GetSystemMetrics and EnumDisplaySettingsA report while no
+// virtual display mode is active (default: SDL's desktop).
+void SetDesktopSize(int width, int height);
+
+// Size of the real window that shows a virtual display (default: the
+// desktop, fullscreen). Lets a test check scaling with bars.
+void SetPresentationSize(int width, int height);
+
+// When on, SwapBuffers of a virtual display keeps a copy of the presented
+// window contents (RGBA, top row first) before swapping.
+void CapturePresentation(bool on);
+std::vector<unsigned char> LastPresentation(int* width, int* height);
+
+// The current SDL window of a handle, for tests that need its real size.
+void RealWindowSize(HWND window, int* width, int* height);
+
+}  // namespace win32test

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for the
+# given number of seconds (default 60). Fails on the first crash or leak.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+
+CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMO_BUILD_FUZZ=ON -DMO_BUILD_TESTS=OFF -DMO_BUILD_BENCH=OFF > /dev/null
+cmake --build build-fuzz -j"$(nproc)"
+
+shopt -s nullglob
+targets=(build-fuzz/fuzz/*/fuzz_*)
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "no fuzz targets"
+  exit 0
+fi
+for t in "${targets[@]}"; do
+  [ -x "$t" ] || continue
+  name=$(basename "$t")
+  corpus="build-fuzz/corpus/$name"
+  mkdir -p "$corpus"
+  seeds=()
+  [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
+  echo "fuzzing $name for ${seconds}s"
+  log="build-fuzz/$name.log"
+  if ! "$t" -max_total_time="$seconds" -print_final_stats=1 "$corpus" "${seeds[@]}" > "$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzz target $name failed"
+    exit 1
+  fi
+  grep -E '^stat::number_of_executed_units|^Done' "$log" || true
+done
