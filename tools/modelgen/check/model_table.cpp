@@ -1,0 +1,557 @@
+// The expectation table of the generated models: counts, bounds, topology, winding,
+// normal and texture rules, seams and telling rows of each model, with the facts
+// particular to each one.
+#include "model_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace mg {
+
+namespace {
+
+constexpr double kFloatSlack = 1e-6; // a four-decimal float against its decimal, |v| < 10
+
+double rad(double deg) { return deg * M_PI / 180.0; }
+double round4(double v) { return std::llround(v * 10000.0) / 10000.0; }
+std::string at(const char* what, int a, int b)
+{
+    return std::string(what) + "(" + std::to_string(a) + ", " + std::to_string(b) + ")";
+}
+
+// Counter-clockwise seen from `eye`: the right-hand normal points toward the eye.
+bool facesEye(const Analysis& a, std::size_t tri, Vec3 eye)
+{
+    const Vec3 p0 = a.p(3 * tri), p1 = a.p(3 * tri + 1), p2 = a.p(3 * tri + 2);
+    return dot(cross(p1 - p0, p2 - p0), eye - p0) > 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sky sphere
+
+// Ring and segment of each corner in emission order; a pole corner keeps the segment of
+// its cap triangle.
+struct SkyCorner {
+    int r, k;
+};
+std::vector<SkyCorner> skyCorners()
+{
+    std::vector<SkyCorner> c;
+    for (int k = 0; k < 12; ++k)
+        c.insert(c.end(), {{1, k}, {0, k}, {1, k + 1}});
+    for (int b = 1; b <= 4; ++b)
+        for (int k = 0; k < 12; ++k)
+            c.insert(c.end(), {{b + 1, k}, {b, k}, {b + 1, k + 1}, {b + 1, k + 1}, {b, k}, {b, k + 1}});
+    for (int k = 0; k < 12; ++k)
+        c.insert(c.end(), {{5, k + 1}, {6, k}, {5, k}});
+    return c;
+}
+
+void skyFacts(const Analysis& a, Report& rep)
+{
+    const Vec3 M{-0.5465, -5.5775, 0};
+    const double R = 1060.0335;
+    const double cosB[7] = {1, 0.847435, 0.482342, 0, -0.482342, -0.847435, -1};
+    const double sinB[7] = {0, 0.530900, 0.875983, 1, 0.875983, 0.530900, 0};
+    const Mat3 T = rotXDeg(2.5);
+    const std::vector<SkyCorner> corners = skyCorners();
+    int badPos = 0, badNormal = 0, badTex = 0;
+    for (std::size_t i = 0; i < a.rows.size() && i < corners.size(); ++i) {
+        const int r = corners[i].r, k = corners[i].k;
+        const double th = rad(30.0 * r), ph = rad(30.0 * k);
+        const Vec3 d{-std::sin(th) * std::sin(ph), std::cos(th), -std::sin(th) * std::cos(ph)};
+        const Vec3 p = M + T(d) * R;
+        const Vec3 dp = a.p(i) - p;
+        badPos += std::max({std::fabs(dp.x), std::fabs(dp.y), std::fabs(dp.z)}) > 0.00025;
+        const Vec3 n{sinB[r] * std::sin(ph), -cosB[r], sinB[r] * std::cos(ph)};
+        const Vec3 dn = a.n(i) - n;
+        badNormal += std::max({std::fabs(dn.x), std::fabs(dn.y), std::fabs(dn.z)}) > 0.00005 + 2e-6;
+        const bool pole = (r == 0 || r == 6);
+        const double u = round4(pole ? (k + 0.5) / 12.0 : k / 12.0);
+        const double v = round4(pole ? (r == 0 ? 1.0 : 0.0) : 1.0 - r / 6.0);
+        badTex += std::fabs(a.t(i).u - u) > kFloatSlack || std::fabs(a.t(i).v - v) > kFloatSlack;
+    }
+    rep.equal(badPos, 0, "DrawMeshSkySphere positions off the rule by more than 0.00025");
+    rep.equal(badNormal, 0, "DrawMeshSkySphere normals off -d(beta, phi) by more than 0.00005");
+    rep.equal(badTex, 0, "DrawMeshSkySphere texture coordinates off the rule");
+
+    // Seams: the five ring positions of segment 0 with u 0 and 1, the poles with 12 each.
+    std::map<int, std::set<std::pair<double, double>>> texAt;
+    for (std::size_t i = 0; i < a.rows.size(); ++i)
+        texAt[a.cornerPos[i]].insert({a.t(i).u, a.t(i).v});
+    int seams = 0, poleSeams = 0, ringSeams = 0;
+    for (auto& kv : texAt) {
+        if (kv.second.size() < 2)
+            continue;
+        ++seams;
+        poleSeams += kv.second.size() == 12;
+        ringSeams += kv.second.size() == 2 && kv.second.begin()->first == 0 && kv.second.rbegin()->first == 1;
+    }
+    rep.equal(seams, 7, "DrawMeshSkySphere positions with more than one texture coordinate");
+    rep.equal(poleSeams, 2, "DrawMeshSkySphere poles with 12 texture coordinates");
+    rep.equal(ringSeams, 5, "DrawMeshSkySphere seam positions with u 0 and 1");
+
+    // Inward: every triangle faces the centre; face planes at least 991.25 from it.
+    int away = 0;
+    double nearestPlane = 1e300, smallest = 1e300;
+    for (std::size_t t = 0; t < a.mesh.tri.size(); ++t) {
+        away += !facesEye(a, t, M);
+        const Vec3 p0 = a.p(3 * t);
+        const Vec3 n = normalized(cross(a.p(3 * t + 1) - p0, a.p(3 * t + 2) - p0));
+        nearestPlane = std::min(nearestPlane, std::fabs(dot(n, p0 - M)));
+        smallest = std::min(smallest, triangleArea(a.mesh, a.mesh.tri[t]));
+    }
+    rep.equal(away, 0, "DrawMeshSkySphere triangles not counter-clockwise seen from the centre");
+    rep.expect(nearestPlane >= 991.25, "DrawMeshSkySphere face plane nearer than 991.25 to the centre");
+    rep.near(smallest, 72881.5, 0.5, "DrawMeshSkySphere smallest triangle area");
+}
+
+ModelExpect skySphere()
+{
+    ModelExpect e;
+    e.function = "DrawMeshSkySphere";
+    e.rows = 360;
+    e.positions = 62;
+    e.normals = 62;
+    e.texcoords = 89;
+    e.vertices = 89;
+    e.x = {-1060.5801, 1059.487};
+    e.y = {-1064.602, 1053.4471};
+    e.z = {-1059.0247, 1059.0247};
+    e.s = {0, 1};
+    e.t = {0, 1};
+    e.boundTol = 0.00025;
+    e.boundaryLoops = {};
+    e.components = 1;
+    e.euler = 2;
+    e.volume = -4.4454e9;
+    e.volumeTol = 0.00005e9;
+    e.noZeroValue = false;
+    e.telling = {
+        {0, {0, -0.8474, 0.5309}, {0, 0.8333}, {-0.5465, 934.6838, -489.4691}},
+        {1, {0, -1, 0}, {0.0417, 1}, {-0.5465, 1053.4471, 46.238}},
+        {2, {0.2654, -0.8474, 0.4598}, {0.0833, 0.8333}, {-265.5549, 931.5864, -418.5278}},
+        {122, {1, 0, 0}, {0.25, 0.5}, {-1060.5801, -5.5775, 0.0001}},
+        {357, {0, 0.8474, 0.5309}, {1, 0.1667}, {-0.5465, -899.6007, -569.5555}},
+        {358, {0, 1, 0}, {0.9583, 0}, {-0.5465, -1064.602, -46.238}},
+        {359, {-0.2654, 0.8474, 0.4598}, {0.9167, 0.1667}, {264.4618, -902.6981, -498.6144}},
+    };
+    e.tellNormalTol = kFloatSlack;
+    e.tellTexTol = kFloatSlack;
+    e.tellPosTol = 0.0005; // both sides within 0.00025 of the rule
+    // Smooth normals of the untilted sphere: positions turned back by the tilt.
+    e.normalRule = {rotXDeg(-2.5), Mat3{}, 0.01, 0.01};
+    e.facts = skyFacts;
+    return e;
+}
+
+// ---------------------------------------------------------------------------------------
+// Tunnel
+
+struct TunnelCorner {
+    int i, j;
+};
+std::vector<TunnelCorner> tunnelCorners()
+{
+    std::vector<TunnelCorner> c;
+    for (int m = 0; m < 32; ++m) {
+        const int i = (24 + m) % 32, i1 = (i + 1) % 32;
+        for (int j = 0; j < 24; ++j) {
+            const int j1 = (j + 1) % 24;
+            c.insert(c.end(), {{i1, j1}, {i, j}, {i1, j}, {i, j1}, {i, j}, {i1, j1}});
+        }
+    }
+    return c;
+}
+
+Vec3 tunnelPoint(int i, int j)
+{
+    const double phi = rad(11.25 * i), theta = rad(15.0 * j);
+    const double w = 208.4646 + 140.6289 * std::cos(theta);
+    return {-3.5124 + w * std::cos(phi), 140.6289 * std::sin(theta), -1.4020 + w * std::sin(phi)};
+}
+
+void tunnelFacts(const Analysis& a, Report& rep)
+{
+    const std::vector<TunnelCorner> corners = tunnelCorners();
+    const double alpha = rad(49.5), L = 292.42;
+    int badPos = 0, badTex = 0;
+    std::map<std::pair<int, int>, std::size_t> rowOf;
+    for (std::size_t r = 0; r < a.rows.size() && r < corners.size(); ++r) {
+        const Vec3 p = tunnelPoint(corners[r].i, corners[r].j);
+        const Vec3 dp = a.p(r) - p;
+        badPos += std::max({std::fabs(dp.x), std::fabs(dp.y), std::fabs(dp.z)}) > 0.00012;
+        const double s = 0.5 + ((p.x + 3.5124) * std::cos(alpha) + p.y * std::sin(alpha)) / L;
+        const double t = 0.5 - (p.z + 1.4020) / L;
+        badTex += std::fabs(a.t(r).u - s) > 0.00006 || std::fabs(a.t(r).v - t) > 0.00006;
+        rowOf.emplace(std::make_pair(corners[r].i, corners[r].j), r);
+    }
+    rep.equal(badPos, 0, "DrawMeshTunnel positions off the rule by more than 0.00012");
+    rep.equal(badTex, 0, "DrawMeshTunnel texture coordinates off the projection by more than 0.00006");
+
+    // Normals: the smooth normals of the written triangles, to four decimals.
+    const std::vector<Vec3> smooth = angleWeightedNormals(a.mesh);
+    int badNormal = 0;
+    for (std::size_t r = 0; r < a.rows.size(); ++r) {
+        const Vec3 d = a.n(r) - smooth[r];
+        badNormal += std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)}) > 0.00005 + 1e-5;
+    }
+    rep.equal(badNormal, 0, "DrawMeshTunnel normals off the smooth normals by more than 0.00005");
+
+    // The shared normals: outer equator of column i and inner equator of column i + 16.
+    int unshared = 0;
+    for (int i = 0; i < 32 && rowOf.size() == 768; ++i) {
+        const std::size_t o = rowOf[{i, 0}], n = rowOf[{(i + 16) % 32, 12}];
+        unshared += !(a.rows[o].n[0] == a.rows[n].n[0] && a.rows[o].n[1] == a.rows[n].n[1] &&
+                      a.rows[o].n[2] == a.rows[n].n[2]);
+    }
+    rep.equal(unshared, 0, "DrawMeshTunnel outer and inner equator normals that differ");
+    if (rowOf.size() == 768) {
+        const Vec3 n24 = a.n(rowOf[{24, 0}]), n8 = a.n(rowOf[{8, 12}]);
+        rep.expect(n24.x == 0 && n24.y == 0 && n24.z == 1, "DrawMeshTunnel normal of (24, 0) is not (0, 0, 1)");
+        rep.expect(n8.x == 0 && n8.y == 0 && n8.z == 1, "DrawMeshTunnel normal of (8, 12) is not (0, 0, 1)");
+        int offAxis = 0;
+        for (int i = 0; i < 32; ++i)
+            offAxis += a.p(rowOf[{i, 0}]).y != 0 || a.p(rowOf[{i, 12}]).y != 0;
+        rep.equal(offAxis, 0, "DrawMeshTunnel equator points with y other than 0");
+        double tMax = -1e300;
+        std::size_t tRow = 0;
+        for (std::size_t r = 0; r < a.rows.size(); ++r)
+            if (a.t(r).v > tMax) {
+                tMax = a.t(r).v;
+                tRow = r;
+            }
+        rep.expect(a.cornerPos[tRow] == a.cornerPos[rowOf[{24, 0}]] && std::fabs(a.t(tRow).u - 0.5) <= kFloatSlack,
+                   "DrawMeshTunnel largest t is not at (24, 0) with s 0.5");
+    }
+    if (a.rows.size() == 4608)
+        rep.expect(a.cornerPos[1] == a.cornerPos[4607], "DrawMeshTunnel second and last vertex differ");
+
+    // Six triangles at each grid point; every triangle faces the tube's centre circle.
+    std::vector<int> fan(a.mesh.pos.size(), 0);
+    for (const Tri& t : a.mesh.tri)
+        for (int c : t)
+            fan[c]++;
+    rep.expect(std::all_of(fan.begin(), fan.end(), [](int n) { return n == 6; }),
+               "DrawMeshTunnel grid points not in exactly six triangles");
+    int outward = 0;
+    for (std::size_t t = 0; t < a.mesh.tri.size(); ++t) {
+        const Vec3 c = (a.p(3 * t) + a.p(3 * t + 1) + a.p(3 * t + 2)) * (1.0 / 3.0);
+        const Vec3 radial = normalized(Vec3{c.x + 3.5124, 0, c.z + 1.4020});
+        const Vec3 q = Vec3{-3.5124, 0, -1.4020} + radial * 208.4646;
+        outward += !facesEye(a, t, q);
+    }
+    rep.equal(outward, 0, "DrawMeshTunnel triangles not counter-clockwise seen from inside the tube");
+}
+
+ModelExpect tunnel()
+{
+    ModelExpect e;
+    e.function = "DrawMeshTunnel";
+    e.rows = 4608;
+    e.positions = 768;
+    e.normals = 736;
+    e.texcoords = -1;
+    e.vertices = 768;
+    e.x = {-352.6059, 345.5811};
+    e.y = {-140.6289, 140.6289};
+    e.z = {-350.4955, 347.6915};
+    e.s = {-0.4424, 1.4424};
+    e.t = {-0.6938, 1.6938};
+    e.boundTol = 0.00012;
+    e.boundaryLoops = {};
+    e.components = 1;
+    e.euler = 0;
+    e.volume = -7.9936e7;
+    e.volumeTol = 0.00005e7;
+    e.noZeroValue = false;
+    e.telling = {
+        {0, {-0.1885, -0.2568, 0.9479}, {0.7438, 1.6548}, {63.6575, 36.3974, -339.0881}},
+        {1, {0, 0, 1}, {0.5, 1.6938}, {-3.5124, 0, -350.4955}},
+        {2, {-0.1951, 0, 0.9808}, {0.6513, 1.6709}, {64.5924, 0, -343.7878}},
+        {4607, {0, 0, 1}, {0.5, 1.6938}, {-3.5124, 0, -350.4955}},
+    };
+    e.tellNormalTol = kFloatSlack;
+    e.tellTexTol = 0.0001 + kFloatSlack; // both within 0.00006 of the rule
+    e.tellPosTol = 0.00024;              // both within 0.00012 of the rule
+    e.normalRule = {Mat3{}, Mat3{}, 0.01, 0.01};
+    e.facts = tunnelFacts;
+    return e;
+}
+
+// ---------------------------------------------------------------------------------------
+// Sphere grid shared by the chrome core and the machine piece
+
+struct GridCorner {
+    int r, s;      // ring and segment (segment 32 is segment 0)
+    double column; // texture column: segment, 32 at the seam, s + 1/2 at a pole
+};
+
+// Emission order of the sphere grid. The machine piece has the first two corners of every
+// triangle of the chrome core swapped, and its first pole on the other side.
+std::vector<GridCorner> gridCorners(bool machine)
+{
+    std::vector<GridCorner> c;
+    auto tri = [&](GridCorner a, GridCorner b, GridCorner d) {
+        if (machine)
+            std::swap(a, b);
+        c.insert(c.end(), {a, b, d});
+    };
+    auto ring = [](int r, int s) { return GridCorner{r, s, double(s)}; };
+    auto pole = [](int r, int s) { return GridCorner{r, s, s + 0.5}; };
+    for (int s = 0; s < 32; ++s)
+        tri(ring(1, s), pole(0, s), ring(1, s + 1));
+    for (int r = 1; r <= 14; ++r)
+        for (int s = 0; s < 32; ++s) {
+            tri(ring(r + 1, s), ring(r, s), ring(r + 1, s + 1));
+            tri(ring(r + 1, s + 1), ring(r, s), ring(r, s + 1));
+        }
+    for (int s = 0; s < 32; ++s)
+        tri(ring(15, s + 1), pole(16, s), ring(15, s));
+    return c;
+}
+
+// Position of grid point (r, s) as first sent, with its row; poles are (0, 0) and (16, 0).
+std::map<std::pair<int, int>, std::size_t> gridRows(const Analysis& a, const std::vector<GridCorner>& corners)
+{
+    std::map<std::pair<int, int>, std::size_t> rows;
+    for (std::size_t i = 0; i < a.rows.size() && i < corners.size(); ++i) {
+        const int r = corners[i].r;
+        const int s = (r == 0 || r == 16) ? 0 : corners[i].s % 32;
+        rows.emplace(std::make_pair(r, s), i);
+    }
+    return rows;
+}
+
+// Grid structure: every corner's position is its grid point's; neighbour counts.
+void gridStructure(const Analysis& a, const std::vector<GridCorner>& corners,
+                   const std::map<std::pair<int, int>, std::size_t>& rowOf, const std::string& name, Report& rep)
+{
+    int wrong = 0;
+    for (std::size_t i = 0; i < a.rows.size() && i < corners.size(); ++i) {
+        const int r = corners[i].r;
+        const int s = (r == 0 || r == 16) ? 0 : corners[i].s % 32;
+        wrong += a.cornerPos[i] != a.cornerPos[rowOf.at({r, s})];
+    }
+    rep.equal(wrong, 0, name + " corners off their grid point");
+    std::vector<std::set<int>> nb(a.mesh.pos.size());
+    for (const Tri& t : a.mesh.tri)
+        for (int c = 0; c < 3; ++c) {
+            nb[t[c]].insert(t[(c + 1) % 3]);
+            nb[t[c]].insert(t[(c + 2) % 3]);
+        }
+    int badFan = 0;
+    for (auto& kv : rowOf) {
+        const int r = kv.first.first;
+        const std::size_t want = (r == 0 || r == 16) ? 32 : (r == 1 || r == 15) ? 5 : 6;
+        badFan += nb[a.cornerPos[kv.second]].size() != want;
+    }
+    rep.equal(badFan, 0, name + " grid points with the wrong number of neighbours");
+}
+
+// ---------------------------------------------------------------------------------------
+// Chrome core
+
+struct CoreRing {
+    double y, X, z0, z8, z16;
+};
+const CoreRing kCoreRings[16] = {
+    {0, 0, 0, 0, 0}, // ring 0 is the pole
+    {0.8107, 0.1293, 0.0015, 0.0827, 0.1657},    {0.7636, 0.2536, -0.1296, 0.0278, 0.1923},
+    {0.6873, 0.3682, -0.3114, -0.0710, 0.1560},  {0.5845, 0.4686, -0.3468, -0.0366, 0.2482},
+    {0.4592, 0.5510, -0.2904, 0.0479, 0.4092},   {0.3163, 0.6122, -0.2910, 0.0743, 0.4864},
+    {0.1613, 0.6499, -0.3425, 0.0512, 0.4827},   {0, 0.6627, -0.4207, 0, 0.4207},
+    {-0.1613, 0.6499, -0.4827, -0.0512, 0.3425}, {-0.3163, 0.6122, -0.4864, -0.0743, 0.2910},
+    {-0.4592, 0.5510, -0.4092, -0.0479, 0.2904}, {-0.5845, 0.4686, -0.2647, 0.0200, 0.3302},
+    {-0.6873, 0.3682, -0.1892, 0.0378, 0.2783},  {-0.7636, 0.2536, -0.2048, -0.0403, 0.1172},
+    {-0.8107, 0.1293, -0.1657, -0.0827, -0.0015},
+};
+
+void coreFacts(const Analysis& a, Report& rep)
+{
+    const std::string name = "DrawMeshChromeCore";
+    const std::vector<GridCorner> corners = gridCorners(false);
+    const auto rowOf = gridRows(a, corners);
+    if (rowOf.size() != 482 || a.rows.size() != corners.size()) {
+        rep.failures.push_back(name + ": the stream does not follow the grid");
+        return;
+    }
+    gridStructure(a, corners, rowOf, name, rep);
+    auto P = [&](int r, int s) { return a.p(rowOf.at({r, (r == 0 || r == 16) ? 0 : s % 32})); };
+    auto N = [&](int r, int s) { return a.n(rowOf.at({r, (r == 0 || r == 16) ? 0 : s % 32})); };
+
+    // Shape rule.
+    int badShape = 0;
+    for (int r = 1; r <= 15; ++r)
+        for (int s = 0; s < 32; ++s) {
+            const CoreRing& g = kCoreRings[r];
+            const double phi = rad(11.25 * s), sp = std::sin(phi), cp = std::cos(phi);
+            const Vec3 want{-g.X * sp, g.y, g.z8 * sp * sp + 0.5 * (g.z0 + g.z16) * cp * cp + 0.5 * (g.z0 - g.z16) * cp};
+            const Vec3 d = P(r, s) - want;
+            badShape += std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)}) > 0.0001 + kFloatSlack;
+            badShape += P(r, s).y != P(r, 0).y;
+        }
+    rep.equal(badShape, 0, name + " ring positions off the shape rule by more than 0.0001");
+    const Vec3 top = P(0, 0), bottom = P(16, 0);
+    rep.expect(top.x == 0 && std::fabs(top.y - 0.8418) < kFloatSlack && std::fabs(top.z - 0.1025) < kFloatSlack,
+               name + " P(0) is not (0, 0.8418, 0.1025)");
+    rep.expect(bottom.x == 0 && std::fabs(bottom.y + 0.8616) < kFloatSlack && std::fabs(bottom.z + 0.0818) < kFloatSlack,
+               name + " P(16) is not (0, -0.8616, -0.0818)");
+
+    // Symmetries of the positions: the mirror in x = 0, the point symmetry of some rings.
+    int mirror = 0, point = 0;
+    for (int r = 1; r <= 15; ++r)
+        for (int s = 0; s < 32; ++s) {
+            const Vec3 p = P(r, s), q = P(r, 32 - s);
+            mirror += !(q.x == -p.x && q.y == p.y && q.z == p.z);
+            if (r == 1 || (r >= 5 && r <= 11) || r == 15) {
+                const Vec3 o = P(16 - r, s + 16);
+                point += !(o.x == -p.x && o.y == -p.y && o.z == -p.z);
+            }
+        }
+    rep.equal(mirror, 0, name + " positions off the mirror in x = 0");
+    rep.equal(point, 0, name + " positions of rings 1, 5 to 11 and 15 off the point symmetry");
+
+    // Texture rule: v by ring, u by column with the stated half-way choices.
+    int badTex = 0;
+    std::map<std::pair<int, double>, std::set<double>> columnValues;
+    for (std::size_t i = 0; i < a.rows.size(); ++i) {
+        const GridCorner& g = corners[i];
+        const double v = 1.0 - g.r / 16.0;
+        const double exact = g.column / 32.0;
+        double u = round4(exact);
+        const double twice = exact * 20000.0;
+        const bool half = std::fabs(twice - std::round(twice)) < 1e-6 && std::llround(twice) % 2 != 0;
+        bool either = false;
+        if (half) {
+            const int c = static_cast<int>(g.column);
+            const double lower = std::floor(exact * 10000.0) / 10000.0, upper = lower + 0.0001;
+            if (c == 1 || c == 3 || c == 7)
+                u = lower;
+            else if (c >= 17)
+                u = upper;
+            else if (c == 5)
+                u = g.r == 1 ? upper : lower;
+            else if (c == 9)
+                u = g.r == 15 ? lower : upper;
+            else
+                either = true;
+            if (either)
+                badTex += std::fabs(a.t(i).u - lower) > kFloatSlack && std::fabs(a.t(i).u - upper) > kFloatSlack;
+        }
+        if (!either)
+            badTex += std::fabs(a.t(i).u - u) > kFloatSlack;
+        badTex += std::fabs(a.t(i).v - v) > kFloatSlack;
+        if (g.r != 0 && g.r != 16)
+            columnValues[{g.r, g.column}].insert(a.t(i).u);
+    }
+    rep.equal(badTex, 0, name + " texture coordinates off the rule");
+    int split = 0;
+    for (auto& kv : columnValues)
+        split += kv.second.size() != 1;
+    rep.equal(split, 0, name + " columns with two values within one ring");
+
+    // Seen from the origin: 948 counter-clockwise, the 12 of band 2 at segments 13 to 18 not.
+    int ccw = 0, overhang = 0;
+    for (std::size_t t = 0; t < a.mesh.tri.size(); ++t) {
+        const bool front = facesEye(a, t, {0, 0, 0});
+        ccw += front;
+        overhang += !front && t >= 122 && t <= 133;
+    }
+    rep.equal(ccw, 948, name + " triangles counter-clockwise seen from the origin");
+    rep.equal(overhang, 12, name + " overhang triangles 122 to 133 clockwise seen from the origin");
+
+    // Placement: centroid, nearest and farthest positions.
+    const Vec3 c = volumeCentroid(a.mesh);
+    rep.expect(length(c) <= 0.002, name + " centroid farther than 0.002 from the origin");
+    double nearest = 1e300, farthest = 0;
+    for (const Vec3& p : a.mesh.pos) {
+        nearest = std::min(nearest, length(p));
+        farthest = std::max(farthest, length(p));
+    }
+    rep.near(nearest, 0.3786, 0.0001, name + " nearest position to the origin");
+    rep.near(length(P(7, 0)), 0.3786, 0.0001, name + " distance of P(7, 0)");
+    rep.near(length(P(9, 16)), 0.3786, 0.0001, name + " distance of P(9, 16)");
+    rep.near(farthest, 0.8655, 0.0001, name + " farthest position from the origin");
+    rep.near(length(bottom), 0.8655, 0.0001, name + " distance of P(16)");
+
+    // Positions and normals the Part names.
+    struct Named {
+        int r, s;
+        Vec3 p;
+    };
+    const Named named[] = {{6, 4, {-0.4329, 0.3163, -0.1888}},  {8, 0, {0, 0, -0.4207}},
+                           {8, 8, {-0.6627, 0, 0}},             {8, 16, {0, 0, 0.4207}},
+                           {8, 24, {0.6627, 0, 0}},             {6, 8, {-0.6122, 0.3163, 0.0743}},
+                           {6, 24, {0.6122, 0.3163, 0.0743}},   {6, 12, {-0.4329, 0.3163, 0.3608}},
+                           {10, 28, {0.4329, -0.3163, -0.3608}}, {2, 0, {0, 0.7636, -0.1296}},
+                           {14, 16, {0, -0.7636, 0.1172}}};
+    for (const Named& n : named) {
+        const Vec3 d = P(n.r, n.s) - n.p;
+        rep.expect(std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)}) <= 0.0001 + kFloatSlack,
+                   name + " " + at("P", n.r, n.s) + " off the stated position");
+    }
+    const double nt = 0.0012 + 0.0001;
+    rep.near(N(8, 8).x, 1, nt, name + " normal of P(8, 8)");
+    rep.near(N(8, 24).x, -1, nt, name + " normal of P(8, 24)");
+    rep.near(N(6, 8).x, 0.98, nt, name + " normal x of P(6, 8)");
+    rep.near(N(6, 24).x, -0.98, nt, name + " normal x of P(6, 24)");
+    int planeX = 0;
+    for (int r = 1; r <= 15; ++r)
+        for (int s : {0, 16})
+            planeX += std::fabs(N(r, s).x) > 0.0007 + 0.0005;
+    rep.equal(planeX, 0, name + " normals in the plane x = 0 with a large x");
+}
+
+ModelExpect chromeCore()
+{
+    ModelExpect e;
+    e.function = "DrawMeshChromeCore";
+    e.rows = 2880;
+    e.positions = 482;
+    e.normals = 482;
+    e.texcoords = 559;
+    e.vertices = 559;
+    e.x = {-0.6627, 0.6627};
+    e.y = {-0.8616, 0.8418};
+    e.z = {-0.4864, 0.4864};
+    e.s = {0, 1};
+    e.t = {0, 1};
+    e.boundTol = 0.0001 + kFloatSlack;
+    e.boundaryLoops = {};
+    e.components = 1;
+    e.euler = 2;
+    e.volume = -0.9503;
+    e.volumeTol = 0.0002;
+    e.noZeroValue = false;
+    e.telling = {
+        {0, {0, 0.5785, 0.8157}, {0, 0.9375}, {0, 0.8107, 0.0015}},
+        {1, {0, -0.1151, 0.9934}, {0.0156, 1}, {0, 0.8418, 0.1025}},
+        {2, {0.0552, 0.5721, 0.8183}, {0.0312, 0.9375}, {-0.0252, 0.8107, 0.0031}},
+        {96, {0.0002, 0.6376, 0.7704}, {0, 0.875}, {0, 0.7636, -0.1296}},
+        {97, {0, 0.5785, 0.8157}, {0, 0.9375}, {0, 0.8107, 0.0015}},
+        {98, {0.0606, 0.6335, 0.7713}, {0.0312, 0.875}, {-0.0495, 0.7636, -0.1267}},
+        {2877, {-0.0001, 0.871, -0.4912}, {1, 0.0625}, {0, -0.8107, -0.1657}},
+        {2878, {0, -0.01, -1}, {0.9844, 0}, {0, -0.8616, -0.0818}},
+        {2879, {-0.0848, 0.8626, -0.4986}, {0.9688, 0.0625}, {0.0252, -0.8107, -0.1641}},
+    };
+    // The Part's own normals come from its positions, which the rule gives within 0.0001.
+    e.tellNormalTol = 0.0012 + 0.0001;
+    e.tellTexTol = kFloatSlack;
+    e.tellPosTol = 0.0001 + kFloatSlack;
+    e.normalRule = {scaleMat(1.2975, 2.1261, 1.0), permuteMat(0, 1, 2, 1, 1, -1), 0.08, 0.08};
+    e.facts = coreFacts;
+    return e;
+}
+
+} // namespace
+
+const std::vector<ModelExpect>& modelTable()
+{
+    static const std::vector<ModelExpect> table = {skySphere(), tunnel(), chromeCore()};
+    return table;
+}
+
+} // namespace mg
