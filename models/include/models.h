@@ -7,3 +7,4 @@
 void DrawMeshSkySphere();
 void DrawMeshTunnel();
 void DrawMeshChromeCore();
+void DrawMeshNeuron();

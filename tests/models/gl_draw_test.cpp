@@ -114,4 +114,23 @@ TEST_F(GlContext, TunnelWallSurroundsAnEyeInTheTube)
     EXPECT_LT(outside, 1.0);
 }
 
+TEST_F(GlContext, NeuronShowsItsOutsideFromOutside)
+{
+    glLoadIdentity();
+    glTranslatef(0, 2.4f, -15);
+    DrawMeshNeuron();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const double front = covered();
+    // With the winding turned, only the inner faces of the far side are drawn: for a
+    // convex-ish body about as much, but in no case more than the outside.
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFrontFace(GL_CW);
+    DrawMeshNeuron();
+    glFrontFace(GL_CCW);
+    const double back = covered();
+    EXPECT_GT(front, 0.05);
+    EXPECT_LT(front, 1.0);
+    EXPECT_LE(back, front);
+}
+
 } // namespace

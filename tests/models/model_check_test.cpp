@@ -21,6 +21,7 @@ const DrawEntry kModels[] = {
     {"DrawMeshSkySphere", DrawMeshSkySphere},
     {"DrawMeshTunnel", DrawMeshTunnel},
     {"DrawMeshChromeCore", DrawMeshChromeCore},
+    {"DrawMeshNeuron", DrawMeshNeuron},
 };
 
 std::string joined(const std::vector<std::string>& lines)
@@ -91,11 +92,14 @@ void turnNormals(std::vector<mg::FRow>& rows)
 }
 void negativeZero(std::vector<mg::FRow>& rows)
 {
+    // A zero sent as -0.0f; a model without zeros gets one.
     for (mg::FRow& r : rows)
-        if (r.n[0] == 0.0f) {
-            r.n[0] = -0.0f;
-            return;
-        }
+        for (float* v : {&r.n[0], &r.n[1], &r.n[2], &r.t[0], &r.t[1], &r.p[0], &r.p[1], &r.p[2]})
+            if (*v == 0.0f) {
+                *v = -0.0f;
+                return;
+            }
+    rows[0].t[0] = -0.0f;
 }
 void moveVertex(std::vector<mg::FRow>& rows)
 {

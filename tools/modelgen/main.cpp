@@ -36,6 +36,7 @@ int main(int argc, char** argv)
         {"DrawMeshSkySphere", "sky_sphere.cpp", [](const std::string&) { return mg::buildSkySphere(); }},
         {"DrawMeshTunnel", "tunnel.cpp", [](const std::string&) { return mg::buildTunnel(); }},
         {"DrawMeshChromeCore", "chrome_core.cpp", [](const std::string&) { return mg::buildChromeCore(); }},
+        {"DrawMeshNeuron", "neuron.cpp", mg::buildNeuron},
     };
     int failed = 0;
     for (const Entry& e : entries) {
@@ -53,6 +54,8 @@ int main(int argc, char** argv)
             for (const std::string& b : broken)
                 std::fprintf(stderr, "modelgen: %s\n", b.c_str());
             if (!broken.empty()) {
+                // Kept beside the outputs for inspection; never compiled.
+                mg::writeIfChanged(outDir + "/" + e.file + ".rejected", source);
                 ++failed;
                 continue;
             }
