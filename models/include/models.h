@@ -7,4 +7,5 @@
 void DrawMeshSkySphere();
 void DrawMeshTunnel();
 void DrawMeshChromeCore();
+void DrawMeshMachinePiece();
 void DrawMeshNeuron();

@@ -114,6 +114,25 @@ TEST_F(GlContext, TunnelWallSurroundsAnEyeInTheTube)
     EXPECT_LT(outside, 1.0);
 }
 
+TEST_F(GlContext, MachinePieceShowsItsOutsideFromTheSceneCamera)
+{
+    // The machine scene's camera at (0, 0, 23) looking at the origin, the piece scaled by 2.
+    glLoadIdentity();
+    glTranslatef(0, 0, -23);
+    glScalef(2, 2, 2);
+    DrawMeshMachinePiece();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const double front = covered();
+    EXPECT_GT(front, 0.05);
+    EXPECT_LT(front, 1.0);
+    // Turned inside out, the inner faces of the far side are drawn instead: no more.
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFrontFace(GL_CW);
+    DrawMeshMachinePiece();
+    glFrontFace(GL_CCW);
+    EXPECT_LE(covered(), front);
+}
+
 TEST_F(GlContext, NeuronShowsItsOutsideFromOutside)
 {
     glLoadIdentity();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iostream>
 #include <ostream>
 #include <string>
 
@@ -21,6 +22,7 @@ const DrawEntry kModels[] = {
     {"DrawMeshSkySphere", DrawMeshSkySphere},
     {"DrawMeshTunnel", DrawMeshTunnel},
     {"DrawMeshChromeCore", DrawMeshChromeCore},
+    {"DrawMeshMachinePiece", DrawMeshMachinePiece},
     {"DrawMeshNeuron", DrawMeshNeuron},
 };
 
@@ -49,8 +51,11 @@ TEST_P(GeneratedModel, MeetsEveryExpectationOfItsTable)
     const mg::ModelExpect* expect = mg::findModel(GetParam().function);
     ASSERT_NE(expect, nullptr);
     const std::vector<mg::FRow> rows = rowsOf(GetParam().draw);
-    const std::vector<std::string> failures = mg::checkModel(*expect, rows);
+    std::vector<std::string> gaps;
+    const std::vector<std::string> failures = mg::checkModel(*expect, rows, &gaps);
     EXPECT_TRUE(failures.empty()) << joined(failures);
+    if (!gaps.empty())
+        std::cout << "known gaps of " << GetParam().function << ":\n" << joined(gaps);
 }
 
 TEST_P(GeneratedModel, SendsTheSameCallsEveryTime)

@@ -36,6 +36,7 @@ int main(int argc, char** argv)
         {"DrawMeshSkySphere", "sky_sphere.cpp", [](const std::string&) { return mg::buildSkySphere(); }},
         {"DrawMeshTunnel", "tunnel.cpp", [](const std::string&) { return mg::buildTunnel(); }},
         {"DrawMeshChromeCore", "chrome_core.cpp", [](const std::string&) { return mg::buildChromeCore(); }},
+        {"DrawMeshMachinePiece", "machine_piece.cpp", mg::buildMachinePiece},
         {"DrawMeshNeuron", "neuron.cpp", mg::buildNeuron},
     };
     int failed = 0;
@@ -50,7 +51,10 @@ int main(int argc, char** argv)
                 ++failed;
                 continue;
             }
-            const std::vector<std::string> broken = mg::checkModel(*expect, sent);
+            std::vector<std::string> gaps;
+            const std::vector<std::string> broken = mg::checkModel(*expect, sent, &gaps);
+            for (const std::string& g : gaps)
+                std::fprintf(stderr, "modelgen: known gap: %s\n", g.c_str());
             for (const std::string& b : broken)
                 std::fprintf(stderr, "modelgen: %s\n", b.c_str());
             if (!broken.empty()) {

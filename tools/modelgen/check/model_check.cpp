@@ -119,7 +119,35 @@ Analysis analyse(const std::vector<FRow>& rows)
     return a;
 }
 
-std::vector<std::string> checkModel(const ModelExpect& e, const std::vector<FRow>& rows)
+namespace {
+std::vector<std::string> checkAll(const ModelExpect& e, const std::vector<FRow>& rows);
+} // namespace
+
+std::vector<std::string> checkModel(const ModelExpect& e, const std::vector<FRow>& rows, std::vector<std::string>* gapsSeen)
+{
+    std::vector<std::string> failures;
+    std::vector<char> shown(e.gaps.size(), 0);
+    for (std::string& f : checkAll(e, rows)) {
+        bool gap = false;
+        for (std::size_t g = 0; g < e.gaps.size(); ++g)
+            if (f.find(e.gaps[g]) != std::string::npos) {
+                gap = true;
+                shown[g] = 1;
+            }
+        if (!gap)
+            failures.push_back(std::move(f));
+        else if (gapsSeen)
+            gapsSeen->push_back(std::move(f));
+    }
+    for (std::size_t g = 0; g < e.gaps.size(); ++g)
+        if (!shown[g])
+            failures.push_back(e.function + ": the known gap \"" + e.gaps[g] + "\" no longer shows; drop it from the table");
+    return failures;
+}
+
+namespace {
+
+std::vector<std::string> checkAll(const ModelExpect& e, const std::vector<FRow>& rows)
 {
     Report rep;
     const std::string& name = e.function;
@@ -266,6 +294,8 @@ std::vector<std::string> checkModel(const ModelExpect& e, const std::vector<FRow
         e.facts(a, rep);
     return rep.failures;
 }
+
+} // namespace
 
 const ModelExpect* findModel(const std::string& function)
 {

@@ -90,13 +90,19 @@ struct ModelExpect {
     NormalRule normalRule;
     // The facts particular to the model.
     std::function<void(const Analysis&, Report&)> facts;
+    // Known gaps: expectations this model's data does not meet yet, each a fragment of the
+    // failure it gives. They are reported apart; a gap that no longer shows is a failure,
+    // so that the list stays true.
+    std::vector<std::string> gaps;
 };
 
 // The expectation table: the five models.
 const std::vector<ModelExpect>& modelTable();
 const ModelExpect* findModel(const std::string& function);
 
-// Holds the rows against one model's expectations; returns the failed ones.
-std::vector<std::string> checkModel(const ModelExpect& expect, const std::vector<FRow>& rows);
+// Holds the rows against one model's expectations; returns the failed ones. Failures that
+// are known gaps go to *gapsSeen instead.
+std::vector<std::string> checkModel(const ModelExpect& expect, const std::vector<FRow>& rows,
+                                    std::vector<std::string>* gapsSeen = nullptr);
 
 } // namespace mg

@@ -547,6 +547,159 @@ ModelExpect chromeCore()
 }
 
 // ---------------------------------------------------------------------------------------
+// Machine piece
+
+void machineFacts(const Analysis& a, Report& rep)
+{
+    const std::string name = "DrawMeshMachinePiece";
+    const std::vector<GridCorner> corners = gridCorners(true);
+    const auto rowOf = gridRows(a, corners);
+    if (rowOf.size() != 482 || a.rows.size() != corners.size()) {
+        rep.failures.push_back(name + ": the stream does not follow the grid");
+        return;
+    }
+    gridStructure(a, corners, rowOf, name, rep);
+    auto P = [&](int r, int s) { return a.p(rowOf.at({r, (r == 0 || r == 16) ? 0 : s % 32})); };
+
+    // Texture rule: v by ring, u by column, each exact and then rounded.
+    int badTex = 0;
+    for (std::size_t i = 0; i < a.rows.size(); ++i) {
+        const double u = round4(2.01 * corners[i].column / 32.0 - 0.48009);
+        const double v = round4(2.01 * (1.0 - corners[i].r / 16.0) - 0.50576);
+        badTex += std::fabs(a.t(i).u - u) > kFloatSlack || std::fabs(a.t(i).v - v) > kFloatSlack;
+    }
+    rep.equal(badTex, 0, name + " texture coordinates off the rule");
+
+    // Positions the Part gives.
+    struct Named {
+        int r, s;
+        Vec3 p;
+    };
+    const Named named[] = {{0, 0, {0.9979, -3.1876, -0.2047}},  {16, 0, {-0.8467, 3.5374, 0.2865}},
+                           {9, 9, {-3.9053, 0.3344, -0.2783}},  {8, 27, {3.9053, -0.9443, 1.0409}},
+                           {12, 23, {1.4555, 1.26, -0.0675}},   {1, 0, {1.0891, -3.2759, 0.1416}},
+                           {1, 1, {0.964, -3.2181, 0.1388}},    {15, 0, {-0.7141, 3.32, 0.6233}},
+                           {15, 31, {-0.5973, 3.265, 0.6118}}};
+    for (const Named& n : named)
+        rep.expect(length(P(n.r, n.s) - n.p) <= 2e-6, name + " " + at("P", n.r, n.s) + " off the stated position");
+
+    // Ring extents.
+    const double ext[17][6] = {
+        {0.9979, 0.9979, -3.1876, -3.1876, -0.2047, -0.2047},
+        {0.323, 1.5932, -3.4967, -2.868, -0.5471, 0.1416},     {-0.4059, 2.0953, -3.7035, -2.6016, -0.8715, 0.4788},
+        {-1.1474, 2.5152, -3.72, -2.2962, -1.1625, 0.796},     {-1.8694, 2.9044, -3.5191, -1.8515, -1.4066, 1.0835},
+        {-2.5717, 3.2402, -3.0871, -1.2782, -1.5951, 1.3299},  {-3.1934, 3.5552, -2.5167, -0.6621, -1.723, 1.5255},
+        {-3.6568, 3.8135, -1.8707, -0.0278, -1.7834, 1.665},   {-3.8996, 3.9053, -1.2073, 0.6266, -1.7709, 1.7451},
+        {-3.9053, 3.7646, -0.5618, 1.284, -1.685, 1.7633},     {-3.7113, 3.4211, 0.0514, 1.9111, -1.5308, 1.7177},
+        {-3.3871, 2.8111, 0.6429, 2.4576, -1.3177, 1.6074},    {-3.0257, 2.0132, 1.2307, 2.903, -1.0558, 1.4343},
+        {-2.6164, 1.1421, 1.8681, 3.295, -0.7526, 1.2059},     {-2.0909, 0.3789, 2.5083, 3.6099, -0.4176, 0.9327},
+        {-1.48, -0.2273, 3.0991, 3.727, -0.0655, 0.6233},      {-0.8467, -0.8467, 3.5374, 3.5374, 0.2865, 0.2865},
+    };
+    int badExtent = 0, badOdd = 0, badZSpan = 0;
+    for (int r = 0; r <= 16; ++r) {
+        double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+        for (int s = 0; s < 32; ++s) {
+            const Vec3 p = P(r, s);
+            const double c[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = std::min(lo[k], c[k]);
+                hi[k] = std::max(hi[k], c[k]);
+            }
+            const double th = rad(11.25 * r), ph = rad(11.25 * s);
+            badOdd += std::fabs(p.x - P(r, 32 - s).x + 6.4212 * std::sin(th) * std::sin(ph)) > 0.0001 + kFloatSlack;
+        }
+        for (int k = 0; k < 3; ++k)
+            badExtent += std::fabs(lo[k] - ext[r][2 * k]) > kFloatSlack || std::fabs(hi[k] - ext[r][2 * k + 1]) > kFloatSlack;
+        badZSpan += std::fabs((hi[2] - lo[2]) - (ext[16 - r][5] - ext[16 - r][4])) > 0.0001 + kFloatSlack;
+    }
+    rep.equal(badExtent, 0, name + " ring extents off the table");
+    rep.equal(badOdd, 0, name + " positions off x(r, s) - x(r, 32 - s) = -6.4212 sin(theta) sin(phi)");
+    rep.equal(badZSpan, 0, name + " rings r and 16 - r with different z spans");
+
+    // Where the extremes lie: x at one position each; y and z at the stated positions.
+    int atXmin = 0, atXmax = 0;
+    for (const Vec3& p : a.mesh.pos) {
+        atXmin += p.x <= -3.9053 + kFloatSlack;
+        atXmax += p.x >= 3.9053 - kFloatSlack;
+    }
+    rep.expect(atXmin == 1 && atXmax == 1, name + " x extremes not single positions");
+    rep.near(P(3, 24).y, -3.72, kFloatSlack, name + " y of P(3, 24)");
+    rep.near(P(15, 11).y, 3.727, kFloatSlack, name + " y of P(15, 11)");
+    rep.near(P(7, 16).z, -1.7834, kFloatSlack, name + " z of P(7, 16)");
+    rep.near(P(9, 0).z, 1.7633, kFloatSlack, name + " z of P(9, 0)");
+
+    // Normals: rounded unit vectors, no component of size 1; against the drawn surface.
+    const std::vector<Vec3> g = angleWeightedNormals(a.mesh);
+    int unitOne = 0, offRounding = 0, farFromTurned = 0, outwardLow = 0;
+    std::vector<double> turnedAngles;
+    for (auto& kv : rowOf) {
+        const std::size_t i = kv.second;
+        const Vec3 n = a.n(i), d = normalized(n);
+        unitOne += std::fabs(n.x) >= 1 || std::fabs(n.y) >= 1 || std::fabs(n.z) >= 1;
+        offRounding += std::max({std::fabs(n.x - round4(d.x)), std::fabs(n.y - round4(d.y)), std::fabs(n.z - round4(d.z))}) >
+                       0.0001 + kFloatSlack;
+        const Vec3 gi = g[i];
+        const double ang = angleDeg(n, {gi.x, -gi.y, -gi.z});
+        turnedAngles.push_back(ang);
+        farFromTurned += ang > 21.7;
+        outwardLow += dot(n, gi) > 0 && std::fabs(gi.x) < 0.63;
+    }
+    std::sort(turnedAngles.begin(), turnedAngles.end());
+    rep.equal(unitOne, 0, name + " normal components of size 1");
+    rep.equal(offRounding, 0, name + " normals more than one unit off their own rounded direction");
+    rep.equal(farFromTurned, 0, name + " normals more than 21.7 degrees from the half-turned surface normal");
+    rep.equal(outwardLow, 0, name + " normals pointing out of the body where |gx| is below 0.63");
+
+    // Wound to be seen from outside: no triangle counter-clockwise seen from the origin.
+    int fromOrigin = 0;
+    for (std::size_t t = 0; t < a.mesh.tri.size(); ++t)
+        fromOrigin += facesEye(a, t, {0, 0, 0});
+    rep.equal(fromOrigin, 0, name + " triangles counter-clockwise seen from the origin");
+}
+
+ModelExpect machinePiece()
+{
+    auto name = [](int row) { return "DrawMeshMachinePiece row " + std::to_string(row) + " n"; };
+    ModelExpect e;
+    e.function = "DrawMeshMachinePiece";
+    e.rows = 2880;
+    e.positions = 482;
+    e.normals = 482;
+    e.texcoords = 559;
+    e.vertices = 559;
+    e.x = {-3.9053, 3.9053};
+    e.y = {-3.72, 3.727};
+    e.z = {-1.7834, 1.7633};
+    e.s = {-0.4801, 1.5299};
+    e.t = {-0.5058, 1.5042};
+    e.boundTol = kFloatSlack;
+    e.boundaryLoops = {};
+    e.components = 1;
+    e.euler = 2;
+    e.volume = 77.95;
+    e.volumeTol = 0.005;
+    e.noZeroValue = true;
+    e.telling = {
+        {0, {-0.4033, 0.912, 0.075}, {-0.4487, 1.5042}, {0.9979, -3.1876, -0.2047}},
+        {1, {-0.3999, 0.916, -0.0319}, {-0.4801, 1.3786}, {1.0891, -3.2759, 0.1416}},
+        {2, {-0.3978, 0.9173, -0.0199}, {-0.4173, 1.3786}, {0.964, -3.2181, 0.1388}},
+        {2877, {0.3762, -0.9148, -0.1473}, {1.4985, -0.5058}, {-0.8467, 3.5374, 0.2865}},
+        {2878, {0.3909, -0.9004, -0.1908}, {1.5299, -0.3801}, {-0.7141, 3.32, 0.6233}},
+        {2879, {0.443, -0.8844, -0.1473}, {1.4671, -0.3801}, {-0.5973, 3.265, 0.6118}},
+    };
+    e.tellNormalTol = 0.0004 + 0.0001; // the rule gives each component within 0.0004
+    e.tellTexTol = kFloatSlack;
+    e.tellPosTol = kFloatSlack;
+    // Outward normals of the positions turned 175 degrees about x, then stretched.
+    e.normalRule = {scaleMat(1.05, 1.0, 1.8536) * rotXDeg(175.0), Mat3{}, 0.023, 0.004};
+    e.facts = machineFacts;
+    // The normals of the first and the last triangle: the rings next to the poles are shaped
+    // toward them, but within the stated ring extents they come to within a few degrees only.
+    e.gaps = {name(0), name(1), name(2), name(2877), name(2878), name(2879)};
+    return e;
+}
+
+// ---------------------------------------------------------------------------------------
 // Neuron
 
 void neuronFacts(const Analysis& a, Report& rep)
@@ -685,7 +838,7 @@ ModelExpect neuron()
 
 const std::vector<ModelExpect>& modelTable()
 {
-    static const std::vector<ModelExpect> table = {skySphere(), tunnel(), chromeCore(), neuron()};
+    static const std::vector<ModelExpect> table = {skySphere(), tunnel(), chromeCore(), machinePiece(), neuron()};
     return table;
 }
 
