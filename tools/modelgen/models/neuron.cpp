@@ -459,39 +459,57 @@ Model buildNeuron(const std::string& dataDir)
         const double w = tex[i].u - 0.87;
         tex[i].u = std::round((0.87 + 0.2 * (w - std::round(w))) * 1e4) / 1e4;
     }
-    // Points placed by hand on the low side of the seam: s written a turn lower.
-    for (const ContentLine* l : file.all("seamflip")) {
-        file.need(*l, 3);
-        const Vec3 at = vec(*l, 0);
-        int v = 0;
-        for (int i = 0; i < static_cast<int>(tex.size()); ++i)
-            if (length(model.mesh.pos[i] - at) < length(model.mesh.pos[v] - at))
-                v = i;
-        if (tex[v].u < 0.7573 || length(model.mesh.pos[v] - at) > 0.01)
-            file.fail(*l, "no point on the high side of the seam there");
-        tex[v].u -= 1;
+    // Corner texture coordinates: a triangle across the seam takes the copies one turn lower
+    // of its corners past 0.5.
+    auto cornerTex = [&](const std::vector<Vec2>& at) {
+        std::vector<Vec2> out;
+        for (const Tri& t : tris) {
+            double lo = 1e9, hi = -1e9;
+            for (int c : t) {
+                lo = std::min(lo, at[c].u);
+                hi = std::max(hi, at[c].u);
+            }
+            for (int c : t)
+                out.push_back({at[c].u - ((hi - lo > 0.5 && at[c].u > 0.5) ? 1 : 0), at[c].v});
+        }
+        return out;
+    };
+    auto seamPoints = [&](const std::vector<Vec2>& corner) {
+        std::map<int, std::set<double>> us;
+        for (std::size_t k = 0; k < corner.size(); ++k)
+            us[tris[k / 3][k % 3]].insert(corner[k].u);
+        int n = 0;
+        for (auto& kv : us)
+            n += kv.second.size() > 1;
+        return n;
+    };
+    // The seam holds the stated number of points: where it does not, one free point just on
+    // the high side of the seam (s within 0.015 of 1, away from the vertical line) moves to
+    // its low side, the first in point order that gives the number.
+    const int seamCount = static_cast<int>(file.one("seampoints").number(0));
+    if (seamPoints(cornerTex(tex)) != seamCount) {
+        bool found = false;
+        for (std::size_t i = 0; i < tex.size() && !found; ++i) {
+            const Vec3 d = model.mesh.pos[i] - tc;
+            if (pinSet.count(int(i)) || tex[i].u < 0.985 || std::hypot(d.x, d.z) < 1.0)
+                continue;
+            tex[i].u -= 1;
+            if (seamPoints(cornerTex(tex)) == seamCount)
+                found = true;
+            else
+                tex[i].u += 1;
+        }
+        if (!found)
+            throw std::runtime_error(path + ": the seam cannot be given " + std::to_string(seamCount) + " points");
     }
     std::map<int, Vec3> pinNormal;
     for (const Pin& p : pins)
         pinNormal[p.point] = p.normal;
-    for (std::size_t t = 0; t < tris.size(); ++t) {
-        double lo = 1e9, hi = -1e9;
-        for (int c : tris[t]) {
-            lo = std::min(lo, tex[c].u);
-            hi = std::max(hi, tex[c].u);
-        }
-        // A triangle across the seam takes the copies one turn lower of its corners past 0.5.
-        const bool across = hi - lo > 0.5;
-        for (int c = 0; c < 3; ++c) {
-            const int v = tris[t][c];
-            Vec2 uv = tex[v];
-            if (across && uv.u > 0.5)
-                uv.u -= 1;
-            model.cornerTex.push_back(uv);
-            const auto pn = pinNormal.find(v);
-            if (pn != pinNormal.end())
-                model.cornerNormal[3 * t + c] = pn->second;
-        }
+    model.cornerTex = cornerTex(tex);
+    for (std::size_t k = 0; k < model.cornerNormal.size(); ++k) {
+        const auto pn = pinNormal.find(tris[k / 3][k % 3]);
+        if (pn != pinNormal.end())
+            model.cornerNormal[k] = pn->second;
     }
     return model;
 }
