@@ -143,3 +143,24 @@ TEST(Literal, SourceHasOneBatchAndSplitsLongBodies)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MeshKit, ConvexHullOfACubeWithInnerPoints)
+{
+    mg::PolyMesh cube = unitCube();
+    std::vector<mg::Vec3> pts = cube.pos;
+    pts.push_back({0.5, 0.5, 0.5});
+    pts.push_back({0.25, 0.5, 0.9});
+    const std::vector<mg::Tri> hull = mg::convexHull(pts);
+    mg::Mesh m{pts, hull};
+    EXPECT_EQ(hull.size(), 12u);
+    EXPECT_NEAR(mg::signedVolume(m), 1.0, 1e-12); // counter-clockwise seen from outside
+    EXPECT_TRUE(closedAndConsistent(m));
+    EXPECT_NEAR(mg::depthInHull(pts, hull, pts[8]), 0.5, 1e-12);
+    EXPECT_NEAR(mg::depthInHull(pts, hull, pts[9]), 0.1, 1e-12);
+    EXPECT_NEAR(mg::depthInHull(pts, hull, pts[0]), 0.0, 1e-12);
+    EXPECT_NEAR(mg::depthInHull(pts, hull, {2, 0.5, 0.5}), -1.0, 1e-12);
+}
+
+} // namespace

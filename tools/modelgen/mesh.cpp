@@ -250,6 +250,88 @@ std::vector<Vec3> angleWeightedNormals(const Mesh& mesh, const Mat3& positionMap
     return out;
 }
 
+std::vector<Tri> convexHull(const std::vector<Vec3>& pts)
+{
+    const int n = static_cast<int>(pts.size());
+    if (n < 4)
+        return {};
+    // A first tetrahedron of points far apart.
+    int a = 0, b = 0;
+    for (int i = 1; i < n; ++i)
+        if (pts[i].x < pts[a].x)
+            a = i;
+    for (int i = 0; i < n; ++i)
+        if (length(pts[i] - pts[a]) > length(pts[b] - pts[a]))
+            b = i;
+    int c = -1;
+    double best = 0;
+    for (int i = 0; i < n; ++i) {
+        const double area = length(cross(pts[b] - pts[a], pts[i] - pts[a]));
+        if (area > best) {
+            best = area;
+            c = i;
+        }
+    }
+    int d = -1;
+    best = 0;
+    for (int i = 0; c >= 0 && i < n; ++i) {
+        const double vol = std::fabs(dot(cross(pts[b] - pts[a], pts[c] - pts[a]), pts[i] - pts[a]));
+        if (vol > best) {
+            best = vol;
+            d = i;
+        }
+    }
+    if (d < 0)
+        return {};
+    const double eps = 1e-9 * (1 + length(pts[b] - pts[a]));
+    std::vector<Tri> faces;
+    auto above = [&](const Tri& f, Vec3 p) {
+        return dot(normalized(cross(pts[f[1]] - pts[f[0]], pts[f[2]] - pts[f[0]])), p - pts[f[0]]);
+    };
+    for (Tri f : std::vector<Tri>{{a, b, c}, {a, c, d}, {a, d, b}, {b, d, c}}) {
+        const int other = a + b + c + d - f[0] - f[1] - f[2];
+        if (above(f, pts[other]) > 0)
+            std::swap(f[1], f[2]);
+        faces.push_back(f);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (i == a || i == b || i == c || i == d)
+            continue;
+        std::vector<char> visible(faces.size(), 0);
+        bool any = false;
+        for (std::size_t f = 0; f < faces.size(); ++f)
+            if (above(faces[f], pts[i]) > eps)
+                visible[f] = any = true;
+        if (!any)
+            continue;
+        // Horizon: edges of visible faces whose reverse belongs to no visible face.
+        std::map<std::pair<int, int>, int> edgeCount;
+        for (std::size_t f = 0; f < faces.size(); ++f)
+            if (visible[f])
+                for (int k = 0; k < 3; ++k)
+                    edgeCount[{faces[f][k], faces[f][(k + 1) % 3]}]++;
+        std::vector<Tri> kept;
+        for (std::size_t f = 0; f < faces.size(); ++f)
+            if (!visible[f])
+                kept.push_back(faces[f]);
+        for (auto& kv : edgeCount)
+            if (!edgeCount.count({kv.first.second, kv.first.first}))
+                kept.push_back({kv.first.first, kv.first.second, i});
+        faces = std::move(kept);
+    }
+    return faces;
+}
+
+double depthInHull(const std::vector<Vec3>& pts, const std::vector<Tri>& hull, Vec3 p)
+{
+    double depth = 1e300;
+    for (const Tri& f : hull) {
+        const Vec3 n = normalized(cross(pts[f[1]] - pts[f[0]], pts[f[2]] - pts[f[0]]));
+        depth = std::min(depth, dot(n, pts[f[0]] - p));
+    }
+    return depth;
+}
+
 PolyMesh catmullClark(const PolyMesh& cage)
 {
     const int nv = static_cast<int>(cage.pos.size());

@@ -111,6 +111,12 @@ std::vector<Vec3> angleWeightedNormals(const Mesh& mesh, const Mat3& positionMap
                                        const std::vector<int>* cornerRegion = nullptr,
                                        const Mat3& outputMap = Mat3{});
 
+// Convex hull of points (not all in one plane): triangles over indices into pts, counter-
+// clockwise seen from outside. Points inside or on a face are left out.
+std::vector<Tri> convexHull(const std::vector<Vec3>& pts);
+// How far p lies inside the hull (0 on it; negative outside), over the hull's face planes.
+double depthInHull(const std::vector<Vec3>& pts, const std::vector<Tri>& hull, Vec3 p);
+
 // One Catmull-Clark step over a closed polygon mesh: a vertex point per cage point, an
 // edge point per cage edge and a face point per face; each n-gon becomes n quads
 // (face point, edge point, vertex point, edge point order kept from the cage face).
