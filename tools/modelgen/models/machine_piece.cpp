@@ -432,25 +432,58 @@ void matchNormals(const Params& p, Mesh& mesh, const std::string& path)
             for (int c : mesh.tri[t])
                 touched.insert(c);
         }
+    // The residuals: three per stated normal, one per touched position (turned too far),
+    // one per watched triangle (toward the origin). Each can be taken alone.
+    struct Term {
+        int kind, index, component;
+    };
+    std::vector<Term> terms;
+    for (std::size_t k = 0; k < targets.size(); ++k)
+        for (int c = 0; c < 3; ++c)
+            terms.push_back({0, static_cast<int>(k), c});
+    for (int v : touched)
+        terms.push_back({1, v, 0});
+    for (int t : watched)
+        terms.push_back({2, t, 0});
+    auto term = [&](const Term& t) {
+        if (t.kind == 0) {
+            const Vec3 d = ruleNormal(mesh, fans, targets[t.index].first, frame) - targets[t.index].second;
+            return t.component == 0 ? d.x : t.component == 1 ? d.y : d.z;
+        }
+        if (t.kind == 1) {
+            // Every written normal stays within 21.7 degrees of the half-turned surface normal.
+            const Vec3 g = ruleNormal(mesh, fans, t.index, Mat3{});
+            return 0.1 * std::max(0.0, angleDeg(ruleNormal(mesh, fans, t.index, frame), {g.x, -g.y, -g.z}) - 21.4);
+        }
+        const Tri& tr = mesh.tri[t.index];
+        const Vec3 p0 = mesh.pos[tr[0]];
+        const Vec3 n = normalized(cross(mesh.pos[tr[1]] - p0, mesh.pos[tr[2]] - p0));
+        return 3 * std::max(0.0, dot(n, Vec3{} - p0) + 0.002);
+    };
     auto residuals = [&]() {
         std::vector<double> res;
-        for (const auto& [v, n] : targets) {
-            const Vec3 d = ruleNormal(mesh, fans, v, frame) - n;
-            res.insert(res.end(), {d.x, d.y, d.z});
-        }
-        // Every written normal stays within 21.7 degrees of the half-turned surface normal.
-        for (int v : touched) {
-            const Vec3 g = ruleNormal(mesh, fans, v, Mat3{});
-            res.push_back(0.1 * std::max(0.0, angleDeg(ruleNormal(mesh, fans, v, frame), {g.x, -g.y, -g.z}) - 21.4));
-        }
-        for (int t : watched) {
-            const Tri& tr = mesh.tri[t];
-            const Vec3 p0 = mesh.pos[tr[0]];
-            const Vec3 n = normalized(cross(mesh.pos[tr[1]] - p0, mesh.pos[tr[2]] - p0));
-            res.push_back(3 * std::max(0.0, dot(n, Vec3{} - p0) + 0.002));
-        }
+        for (const Term& t : terms)
+            res.push_back(term(t));
         return res;
     };
+    // The terms that a variable reaches: those of the positions and triangles around it.
+    std::vector<std::vector<int>> reach(vars.size());
+    for (std::size_t j = 0; j < vars.size(); ++j) {
+        std::set<int> near{vars[j].point}, tris;
+        for (int p0 : {vars[j].point, vars[j].partner})
+            if (p0 >= 0)
+                for (int t : fans[p0]) {
+                    tris.insert(t);
+                    for (int c : mesh.tri[t])
+                        near.insert(c);
+                }
+        for (std::size_t i = 0; i < terms.size(); ++i) {
+            const Term& t = terms[i];
+            if ((t.kind == 0 && near.count(targets[t.index].first)) || (t.kind == 1 && near.count(t.index)) ||
+                (t.kind == 2 && tris.count(t.index)))
+                reach[j].push_back(static_cast<int>(i));
+        }
+    }
     // Triangles toward the origin and normals turned too far, with no margin.
     auto broken = [&]() {
         int n = 0;
@@ -471,13 +504,12 @@ void matchNormals(const Params& p, Mesh& mesh, const std::string& path)
         double cost0 = 0;
         for (double v : r0)
             cost0 += v * v;
-        std::vector<std::vector<double>> J(r0.size(), std::vector<double>(n));
+        std::vector<std::vector<double>> J(r0.size(), std::vector<double>(n, 0));
         for (std::size_t j = 0; j < n; ++j) {
             move(vars[j], 1e-6);
-            const std::vector<double> r1 = residuals();
+            for (int i : reach[j])
+                J[i][j] = (term(terms[i]) - r0[i]) / 1e-6;
             move(vars[j], -1e-6);
-            for (std::size_t i = 0; i < r0.size(); ++i)
-                J[i][j] = (r1[i] - r0[i]) / 1e-6;
         }
         std::vector<std::vector<double>> A(n, std::vector<double>(n, 0));
         std::vector<double> g(n, 0);
