@@ -650,6 +650,28 @@ void machineFacts(const Analysis& a, Report& rep)
     rep.equal(farFromTurned, 0, name + " normals more than 21.7 degrees from the half-turned surface normal");
     rep.equal(outwardLow, 0, name + " normals pointing out of the body where |gx| is below 0.63");
 
+    // The notch, the dished end and the convex hull.
+    const std::vector<Tri> hull = convexHull(a.mesh.pos);
+    rep.near(signedVolume(Mesh{a.mesh.pos, hull}), 82.96, 0.005, name + " volume of the convex hull");
+    auto depth = [&](int r, int s) { return depthInHull(a.mesh.pos, hull, P(r, s)); };
+    int onHull = 0, notch = 0, dish = 0, elsewhere = 0;
+    for (auto& kv : rowOf) {
+        const int r = kv.first.first, s = kv.first.second;
+        const double d = depth(r, s);
+        onHull += d <= 0.0001;
+        const bool inNotch = r >= 7 && r <= 14 && s >= 20 && s <= 28;
+        const bool inDish = r >= 1 && r <= 3 && s >= 7 && s <= 19;
+        notch += inNotch && d > 0.1;
+        dish += inDish && d >= 0.1 && d <= 0.19;
+        elsewhere += !inNotch && !inDish && r != 0 && d > 0.1;
+    }
+    rep.equal(onHull, 306, name + " positions on the convex hull");
+    rep.equal(notch, 50, name + " notch positions more than 0.1 inside the hull");
+    rep.near(depth(12, 23), 0.748, 0.0005, name + " depth of P(12, 23) inside the hull");
+    rep.equal(dish, 25, name + " dish positions 0.1 to 0.19 inside the hull");
+    rep.near(depth(0, 0), 0.09, 0.005, name + " depth of P(0) inside the hull");
+    rep.equal(elsewhere, 0, name + " positions outside the notch and the dish more than 0.1 inside the hull");
+
     // Wound to be seen from outside: no triangle counter-clockwise seen from the origin.
     int fromOrigin = 0;
     for (std::size_t t = 0; t < a.mesh.tri.size(); ++t)
@@ -696,6 +718,12 @@ ModelExpect machinePiece()
     // The normals of the first and the last triangle: the rings next to the poles are shaped
     // toward them, but within the stated ring extents they come to within a few degrees only.
     e.gaps = {name(0), name(1), name(2), name(2877), name(2878), name(2879)};
+    // The notch and the dish are shallower than stated, the hull smaller: deeper ones turn
+    // triangles toward the origin or break the ring extents.
+    for (const char* g : {"volume of the convex hull", "positions on the convex hull", "notch positions more than 0.1",
+                          "depth of P(12, 23)", "dish positions 0.1 to 0.19", "depth of P(0)",
+                          "positions outside the notch and the dish"})
+        e.gaps.push_back(std::string("DrawMeshMachinePiece ") + g);
     return e;
 }
 
