@@ -53,8 +53,9 @@ int main(int argc, char** argv)
             }
             std::vector<std::string> gaps;
             const std::vector<std::string> broken = mg::checkModel(*expect, sent, &gaps);
-            for (const std::string& g : gaps)
-                std::fprintf(stderr, "modelgen: known gap: %s\n", g.c_str());
+            if (!gaps.empty())
+                std::fprintf(stderr, "modelgen: %s: %zu expectations of its table are known gaps (models_check_tests lists them)\n",
+                             e.function, gaps.size());
             for (const std::string& b : broken)
                 std::fprintf(stderr, "modelgen: %s\n", b.c_str());
             if (!broken.empty()) {

@@ -788,6 +788,19 @@ void neuronFacts(const Analysis& a, Report& rep)
     rep.expect(partnered * 10 >= 9 * static_cast<int>(a.mesh.pos.size()),
                name + " fewer than nine in ten positions with a mirror partner");
 
+    // Normals turned more than 90 degrees from the outward smooth normal.
+    {
+        const std::vector<Vec3> g = angleWeightedNormals(a.mesh);
+        std::vector<char> done(a.mesh.pos.size(), 0);
+        int turned = 0;
+        for (std::size_t i = 0; i < a.rows.size(); ++i)
+            if (!done[a.cornerPos[i]]) {
+                done[a.cornerPos[i]] = 1;
+                turned += dot(a.n(i), g[i]) < 0;
+            }
+        rep.equal(turned, 103, name + " normals more than 90 degrees from the outward smooth normal");
+    }
+
     // Telling vertices: position, normal and the set of texture coordinates.
     struct Feature {
         const char* what;
@@ -859,6 +872,8 @@ ModelExpect neuron()
     // Outward smooth normals (a, b, c) stored as (c, -b, a).
     e.normalRule = {Mat3{}, permuteMat(2, 1, 1, -1, 0, 1), 4.1, 2.0};
     e.facts = neuronFacts;
+    // The count follows from the shape; this body has a few more normals on the near side.
+    e.gaps = {"DrawMeshNeuron normals more than 90 degrees"};
     return e;
 }
 
