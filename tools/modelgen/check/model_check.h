@@ -53,7 +53,7 @@ struct Range {
     double lo, hi;
 };
 
-// A row as the Part gives it (index in the stream, values as sent).
+// A stated row (index in the stream, values as sent).
 struct TellingRow {
     int row;
     Vec3 n;

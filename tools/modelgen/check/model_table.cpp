@@ -477,7 +477,7 @@ void coreFacts(const Analysis& a, Report& rep)
     rep.near(farthest, 0.8655, 0.0001, name + " farthest position from the origin");
     rep.near(length(bottom), 0.8655, 0.0001, name + " distance of P(16)");
 
-    // Positions and normals the Part names.
+    // Stated positions and normals.
     struct Named {
         int r, s;
         Vec3 p;
@@ -537,7 +537,7 @@ ModelExpect chromeCore()
         {2878, {0, -0.01, -1}, {0.9844, 0}, {0, -0.8616, -0.0818}},
         {2879, {-0.0848, 0.8626, -0.4986}, {0.9688, 0.0625}, {0.0252, -0.8107, -0.1641}},
     };
-    // The Part's own normals come from its positions, which the rule gives within 0.0001.
+    // The stated normals come from positions that the rule gives within 0.0001.
     e.tellNormalTol = 0.0012 + 0.0001;
     e.tellTexTol = kFloatSlack;
     e.tellPosTol = 0.0001 + kFloatSlack;
@@ -570,7 +570,7 @@ void machineFacts(const Analysis& a, Report& rep)
     }
     rep.equal(badTex, 0, name + " texture coordinates off the rule");
 
-    // Positions the Part gives.
+    // Stated positions.
     struct Named {
         int r, s;
         Vec3 p;
