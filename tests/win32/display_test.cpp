@@ -245,6 +245,26 @@ TEST_F(GlTest, VirtualDisplayReportsItsModeEverywhere)
     }
 }
 
+TEST_F(GlTest, VirtualDisplayNeverReportsARealSizeChange)
+{
+    OpenVirtual();
+    Drain();
+    win32test::InjectResize(window, 1000, 700);
+    win32test::InjectMinimize(window);
+    win32test::InjectRestore(window);
+    std::vector<MSG> messages = Drain();
+    std::vector<LPARAM> sizes;
+    for (const MSG& msg : messages) {
+        if (msg.message == WM_SIZE)
+            sizes.push_back(msg.lParam);
+    }
+    EXPECT_EQ(sizes, (std::vector<LPARAM>{0, MAKELPARAM(640, 480)}));
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 480);
+}
+
 TEST_F(GlTest, FrameIsDrawnAt640x480AndSurvivesTheSwap)
 {
     win32test::SetPresentationSize(1000, 500);

@@ -251,6 +251,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {M(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0), M(WM_SIZE, SIZE_MINIMIZED, 0),
                    M(WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0), M(WM_SIZE, SIZE_RESTORED, MAKELPARAM(640, 480))}},
         EventCase{"Close", [](HWND w) { win32test::InjectClose(w); }, {M(WM_CLOSE, 0, 0)}},
+        EventCase{"Resize", [](HWND w) { win32test::InjectResize(w, 800, 600); },
+                  {M(WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600))}},
+        EventCase{"ResizeToTheSameSize", [](HWND w) { win32test::InjectResize(w, 640, 480); }, {}},
+        EventCase{"FocusLost", [](HWND w) { win32test::InjectFocus(w, false); },
+                  {M(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0)}},
+        // Focus lost by a minimised window still says minimised.
+        EventCase{"MinimizeThenFocusLost",
+                  [](HWND w) {
+                      win32test::InjectMinimize(w);
+                      win32test::InjectFocus(w, false);
+                  },
+                  {M(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0), M(WM_SIZE, SIZE_MINIMIZED, 0),
+                   M(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0)}},
+        EventCase{"FocusGained", [](HWND w) { win32test::InjectFocus(w, true); },
+                  {M(WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0)}},
         EventCase{"Quit", [](HWND) { win32test::InjectQuit(); }, {M(WM_CLOSE, 0, 0)}}),
     [](const ::testing::TestParamInfo<EventCase>& info) { return std::string(info.param.name); });
 

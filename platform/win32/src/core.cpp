@@ -239,6 +239,11 @@ BOOL WINAPI SetPriorityClass(HANDLE process, DWORD priorityClass)
 DWORD WINAPI GetTickCount()
 {
     Log("GetTickCount");
+    return win32layer::Milliseconds();
+}
+
+DWORD win32layer::Milliseconds()
+{
     Ticks& ticks = TickSource();
     if (ticks.manual.load())
         return ticks.value.load();

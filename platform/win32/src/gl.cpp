@@ -350,5 +350,7 @@ PROC WINAPI wglGetProcAddress(LPCSTR name)
 HDC WINAPI wglGetCurrentDC()
 {
     Log("wglGetCurrentDC");
+    if (Failing("wglGetCurrentDC"))
+        return nullptr;
     return S().currentContext != 0 ? ToHandle<HDC__>(S().currentDC) : nullptr;
 }

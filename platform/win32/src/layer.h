@@ -117,6 +117,7 @@ void LogText(const std::string& entry);
 bool Failing(const char* name);
 
 bool OnMainThread();
+DWORD Milliseconds();  // GetTickCount without a log entry
 bool StartSdl();
 void StopSdl();
 void SetGlAttributes();

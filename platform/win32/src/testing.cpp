@@ -17,7 +17,7 @@ State& TestState()
     return S();
 }
 
-void PushWindowEvent(HWND handle, Uint8 event)
+void PushWindowEvent(HWND handle, Uint8 event, int data1 = 0, int data2 = 0)
 {
     Window* window = WindowOf(handle);
     if (!window || !StartSdl())
@@ -26,6 +26,8 @@ void PushWindowEvent(HWND handle, Uint8 event)
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = SDL_GetWindowID(window->sdl);
     e.window.event = event;
+    e.window.data1 = data1;
+    e.window.data2 = data2;
     e.window.timestamp = SDL_GetTicks();
     SDL_PushEvent(&e);
 }
@@ -139,6 +141,18 @@ void InjectClose(HWND window)
 {
     TestState();
     PushWindowEvent(window, SDL_WINDOWEVENT_CLOSE);
+}
+
+void InjectResize(HWND window, int width, int height)
+{
+    TestState();
+    PushWindowEvent(window, SDL_WINDOWEVENT_SIZE_CHANGED, width, height);
+}
+
+void InjectFocus(HWND window, bool gained)
+{
+    TestState();
+    PushWindowEvent(window, gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST);
 }
 
 void InjectQuit()

@@ -308,7 +308,7 @@ void PostToQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     msg.message = message;
     msg.wParam = wParam;
     msg.lParam = lParam;
-    msg.time = GetTickCount();
+    msg.time = Milliseconds();
     std::lock_guard<std::mutex> lock(QueueMutex());
     Queue().push_back(msg);
 }
@@ -501,7 +501,7 @@ BOOL WINAPI PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, 
 BOOL WINAPI TranslateMessage(const MSG* msg)
 {
     Log("TranslateMessage");
-    if (msg == nullptr)
+    if (Failing("TranslateMessage") || msg == nullptr)
         return FALSE;
     // Key messages are recognised; no character message is made (nothing reads one).
     switch (msg->message) {
@@ -518,7 +518,7 @@ BOOL WINAPI TranslateMessage(const MSG* msg)
 LRESULT WINAPI DispatchMessageA(const MSG* msg)
 {
     Log("DispatchMessageA");
-    if (msg == nullptr || msg->hwnd == nullptr || !WindowOf(msg->hwnd))
+    if (Failing("DispatchMessageA") || msg == nullptr || msg->hwnd == nullptr || !WindowOf(msg->hwnd))
         return 0;
     return Send(FromHandle(msg->hwnd), msg->message, msg->wParam, msg->lParam);
 }
@@ -526,7 +526,7 @@ LRESULT WINAPI DispatchMessageA(const MSG* msg)
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Log("DefWindowProcA");
-    if (!WindowOf(window))
+    if (Failing("DefWindowProcA") || !WindowOf(window))
         return 0;
     switch (message) {
     case WM_NCCREATE:

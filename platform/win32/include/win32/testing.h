@@ -35,6 +35,8 @@ void InjectMinimize(HWND window);
 void InjectRestore(HWND window);
 void InjectClose(HWND window);  // close button / Alt+F4
 void InjectQuit();              // SIGINT / SIGTERM
+void InjectResize(HWND window, int width, int height);  // the user resizes a window
+void InjectFocus(HWND window, bool gained);             // focus gained or lost
 
 // Recorders.
 struct MessageBoxRecord {
