@@ -382,6 +382,8 @@ typedef HPBUFFERARB__* HPBUFFERARB;
 
 #define GLEXT_ROW_GL_EXT_stencil_two_side(X, S) X(GL, void, glActiveStencilFaceEXT, (GLenum face))
 
+// glSetInvarianceEXT is asked for under this spelling, which has no published
+// prototype; its type is that of glSetInvariantEXT.
 #define GLEXT_ROW_GL_EXT_vertex_shader(X, S) \
     X(GL, void, glBeginVertexShaderEXT, ()) \
     X(GL, void, glEndVertexShaderEXT, ()) \
