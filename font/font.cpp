@@ -67,6 +67,10 @@ void Font_Print(int x, int y, const char* text, int set, int size)
     if (set > 1) {
         set = 1;
     }
+    // A null text prints like an empty one rather than crashing.
+    if (!text) {
+        text = "";
+    }
     glDisable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();

@@ -12,6 +12,7 @@ void Font_Build();
 
 // Prints text with the lower-left corner of its first glyph at (x, y), in glyph
 // set 0 or 1 (larger sets print as 1), with cells of 8 * (size / 8) pixels.
+// A null text prints nothing.
 void Font_Print(int x, int y, const char* text, int set, int size);
 
 // The x at which a text of length characters is centred in the 640 width.

@@ -152,7 +152,8 @@ void ExpectMatrix(GLenum which, const GLdouble* expected, const char* what)
 }
 
 // Printing leaves both matrices as they were, the modelview mode current, the
-// depth test on and the list base of the rule, with or without text.
+// depth test on and the list base of the rule, with or without text (a null
+// text counts as empty).
 TEST_F(FontGlTest, PrintRestoresMatricesAndEnablesTheDepthTest)
 {
     Font_Build();
@@ -165,7 +166,7 @@ TEST_F(FontGlTest, PrintRestoresMatricesAndEnablesTheDepthTest)
     const Case cases[] = {
         {0, 16, "Hello", 512 - 32},         {1, 16, "Hello", 640 - 32},       {2, 33, "", 1152 - 32},
         {-1, 20, "x", 384 - 32},            {1, 7, "x", 128 - 32},            {0, -8, "x", uint32_t(-256 - 32)},
-        {7, 159, "x", 19 * 256 + 128 - 32}, {0, 160, "x", 20 * 256 - 32},
+        {7, 159, "x", 19 * 256 + 128 - 32}, {0, 160, "x", 20 * 256 - 32},   {0, 16, nullptr, 512 - 32},
     };
     for (const Case& c : cases) {
         glMatrixMode(GL_MODELVIEW);
