@@ -78,13 +78,14 @@ void InkExtent(FT_Face face, double* yMin, double* yMax)
 
 // Renders character c of the face into a cell (Cell x Cell levels, top row
 // first, upright), its baseline `baseline` pixels above the cell's bottom,
-// its ink centred in the advance between the margins.
-void RenderGlyph(FT_Library library, FT_Face face, int c, const FontSheetLayout& layout, double em, double baseline,
+// its ink centred in the advance between the margins. False when FreeType
+// cannot render it; a character the face lacks leaves the cell empty.
+bool RenderGlyph(FT_Library library, FT_Face face, int c, const FontSheetLayout& layout, double em, double baseline,
                  std::vector<uint8_t>* cell)
 {
     std::fill(cell->begin(), cell->end(), 0);
     if (!LoadOutline(face, c) || face->glyph->outline.n_points == 0) {
-        return;
+        return true;
     }
     FT_Outline* outline = &face->glyph->outline;
     FT_BBox box;
@@ -117,7 +118,7 @@ void RenderGlyph(FT_Library library, FT_Face face, int c, const FontSheetLayout&
     target.buffer = cell->data();
     target.num_grays = 256;
     target.pixel_mode = FT_PIXEL_MODE_GRAY;
-    FT_Outline_Get_Bitmap(library, outline, &target);
+    return FT_Outline_Get_Bitmap(library, outline, &target) == 0;
 }
 
 }  // namespace
@@ -188,7 +189,10 @@ bool RenderFontSheet(const std::string& set0FontPath, const std::string& set1Fon
     std::vector<uint8_t> cell(size_t(layout.Cell) * layout.Cell);
     for (int set = 0; set < 2; ++set) {
         for (int c = kFirstChar; c <= kLastChar; ++c) {
-            RenderGlyph(library.Handle, faces[set].Handle, c, layout, em, baseline, &cell);
+            if (!RenderGlyph(library.Handle, faces[set].Handle, c, layout, em, baseline, &cell)) {
+                SetError(error, std::string("cannot render '") + char(c) + "' of " + *paths[set]);
+                return false;
+            }
             const int glyph = set == 0 ? c - 32 : c + 96;
             int x0;
             int y0;
