@@ -850,6 +850,8 @@ BOOL WINAPI SetWindowTextA(HWND handle, LPCSTR text)
         std::lock_guard<std::mutex> lock(TitleMutex());
         if (!LiveWindows().count(id))
             return FALSE;
+        if (TitleRecord().size() >= 65536)
+            TitleRecord().erase(TitleRecord().begin());
         TitleRecord().push_back(title);
         if (applyNow)
             PendingTitles().erase(id);

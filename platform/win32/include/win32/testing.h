@@ -46,12 +46,12 @@ struct MessageBoxRecord {
 };
 std::vector<MessageBoxRecord> MessageBoxes();
 void ClearMessageBoxes();
-std::vector<std::string> Titles();  // every SetWindowTextA text, in call order
+std::vector<std::string> Titles();  // every SetWindowTextA text, in call order (the latest 65536)
 std::string AppliedTitle(HWND window);  // the title the SDL window shows now
 
 // Every call of the listed functions, by name, in order (SetPriorityClass
 // records "SetPriorityClass(32)" with its class), so tests can check the
-// order of creation and tear-down.
+// order of creation and tear-down. The latest 65536 calls are kept.
 std::vector<std::string> CallLog();
 void ClearCallLog();
 DWORD PriorityClass();
