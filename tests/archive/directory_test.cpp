@@ -304,4 +304,18 @@ TEST(ArchiveLookupEmpty, EmptyDirectoryAndClosedArchiveFindNothing)
     EXPECT_EQ(a.GetEntryAt(0), nullptr);
 }
 
+TEST(ArchiveLookupEmpty, AnEmptyStoredNameOffersOnlyTheEmptyText)
+{
+    TempFile file(archive_bytes::Build({archive_bytes::Raw("", {1}), archive_bytes::Raw("a.bmp", {2})}));
+    zel_cArchive a;
+    ASSERT_TRUE(a.Open(file.path()));
+    ASSERT_EQ(a.GetCount(), 2);
+    EXPECT_EQ(a.GetEntryAt(0)->Name, "");
+    EXPECT_EQ(a.FindIndex(""), 0);
+    EXPECT_EQ(a.FindIndex("a"), 1);
+    unsigned char* data = a.GetMemberData("");
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data[0], 1);
+}
+
 }  // namespace
