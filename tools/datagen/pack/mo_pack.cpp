@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     std::string output;
     datagen::PackOptions options;
     bool quiet = false;
-    std::vector<std::string> specs;
+    std::vector<std::string> memberArgs;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
@@ -79,26 +79,26 @@ int main(int argc, char** argv)
             Usage(stderr);
             return 2;
         } else {
-            specs.push_back(arg);
+            memberArgs.push_back(arg);
         }
     }
-    if (output.empty() || specs.empty()) {
+    if (output.empty() || memberArgs.empty()) {
         Usage(stderr);
         return 2;
     }
 
     std::vector<datagen::Member> members;
-    for (const std::string& spec : specs) {
+    for (const std::string& memberArg : memberArgs) {
         datagen::Member m;
         std::string path;
-        const size_t eq = spec.find('=');
+        const size_t eq = memberArg.find('=');
         if (eq != std::string::npos) {
-            m.name = spec.substr(0, eq);
-            path = spec.substr(eq + 1);
+            m.name = memberArg.substr(0, eq);
+            path = memberArg.substr(eq + 1);
         } else {
-            path = spec;
-            const size_t slash = spec.find_last_of('/');
-            m.name = slash == std::string::npos ? spec : spec.substr(slash + 1);
+            path = memberArg;
+            const size_t slash = memberArg.find_last_of('/');
+            m.name = slash == std::string::npos ? memberArg : memberArg.substr(slash + 1);
         }
         std::string error;
         if (!ReadFile(path, &m.data, &error)) {
