@@ -1,6 +1,8 @@
 // Opening an archive: header, offset table and records, and lookups by name.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <memory>
 #include <string>
 #include <vector>
 
