@@ -230,7 +230,9 @@ TEST_F(TextureTest, ReloadDeletesTheOldTexture)
     const GLint second = BoundTexture();
     // The old name is gone: either it no longer names a texture, or OpenGL
     // handed it out again, which it only does for a deleted name.
-    if (second != first) EXPECT_FALSE(glIsTexture(first));
+    if (second != first) {
+        EXPECT_FALSE(glIsTexture(first));
+    }
     EXPECT_EQ(LevelParameter(GL_TEXTURE_WIDTH), 2);
 
     t.Free();
