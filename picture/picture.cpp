@@ -29,16 +29,21 @@ bool zel_PictureBytes(uint32_t width, uint32_t height, uint32_t bytesPerPixel, u
     return true;
 }
 
+namespace zel_picmem {
+namespace {
+unsigned char* NewWithNew(size_t bytes)
+{
+    return new (std::nothrow) unsigned char[bytes];
+}
+}  // namespace
+NewBytesFn NewBytes = NewWithNew;
+}  // namespace zel_picmem
+
 namespace {
 
 struct Rgba {
     unsigned char r, g, b, a;
 };
-
-unsigned char* NewBytes(uint32_t n)
-{
-    return new (std::nothrow) unsigned char[n];
-}
 
 Rgba DecodePixel(zel_ePixelFormat format, const unsigned char* p)
 {
@@ -97,7 +102,7 @@ unsigned char* ReadWholeStream(FILE* file, size_t* size)
     const long end = ftell(file);
     if (end < 1 || fseek(file, 0, SEEK_SET) != 0) return nullptr;
     const size_t n = static_cast<size_t>(end);
-    unsigned char* buffer = new (std::nothrow) unsigned char[n];
+    unsigned char* buffer = zel_picmem::NewBytes(n);
     if (buffer == nullptr) return nullptr;
     if (fread(buffer, n, 1, file) != 1) {
         delete[] buffer;
@@ -131,7 +136,7 @@ bool zel_cPicture::Create(uint32_t width, uint32_t height, zel_ePixelFormat form
     if (bpp == 0 || width == 0 || height == 0) return false;
     if (!zel_PictureBytes(width, height, bpp, &bytes)) return false;
     Free();
-    unsigned char* pixels = NewBytes(bytes);
+    unsigned char* pixels = zel_picmem::NewBytes(bytes);
     if (pixels == nullptr) return false;
     std::memset(pixels, 0xFF, bytes);
     m_Pixels = pixels;
@@ -188,7 +193,7 @@ bool zel_cPicture::Decode(const void* image, size_t imageSize)
     const uint32_t bpp = reader.GetFormat(&format);
     uint32_t bytes = 0;
     if (bpp == 0 || !zel_PictureBytes(width, height, bpp, &bytes)) return false;
-    unsigned char* pixels = NewBytes(bytes);
+    unsigned char* pixels = zel_picmem::NewBytes(bytes);
     if (pixels == nullptr) return false;
     const size_t row = size_t(width) * bpp;
     for (uint32_t y = 0; y < height; ++y) {
@@ -242,7 +247,7 @@ bool zel_cPicture::Convert(zel_ePixelFormat format)
     if (format == m_Format) return true;
     uint32_t bytes = 0;
     if (!zel_PictureBytes(m_Width, m_Height, targetBpp, &bytes)) return false;
-    unsigned char* pixels = NewBytes(bytes);
+    unsigned char* pixels = zel_picmem::NewBytes(bytes);
     if (pixels == nullptr) return false;
 
     const size_t count = size_t(m_Width) * m_Height;

@@ -28,6 +28,14 @@ uint32_t zel_BytesPerPixel(zel_ePixelFormat format);
 // side or the size at 4 bytes per pixel passes the limits above.
 bool zel_PictureBytes(uint32_t width, uint32_t height, uint32_t bytesPerPixel, uint32_t* bytes);
 
+namespace zel_picmem {
+// Allocation seam of pixel and file buffers. Production allocates with new[]
+// and gets null on failure; tests replace it to make an allocation fail.
+// Buffers are released with delete[].
+using NewBytesFn = unsigned char* (*)(size_t bytes);
+extern NewBytesFn NewBytes;
+}  // namespace zel_picmem
+
 class zel_cPicture {
 public:
     zel_cPicture() = default;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "bmp_builder.h"
 #include "zel_picture.h"
 
@@ -331,4 +332,97 @@ TEST(PictureLoad, LoadersCallOneAnotherThroughTheTable)
     EXPECT_TRUE(r.Create(1, 1, PF_RGB24));
     EXPECT_EQ(r.calls, (std::vector<std::string>{"Free"}));
     remove(name.c_str());
+}
+
+// Every allocation that fails is reported, and leaves the picture in the
+// state its operation promises.
+TEST(PictureAllocation, FailedAllocationsAreReported)
+{
+    zel_cPicture p;
+    {
+        FailAllocation fail(1);
+        EXPECT_FALSE(p.Create(4, 4, PF_RGB24));
+    }
+    EXPECT_EQ(p.GetPixels(), nullptr);
+    EXPECT_EQ(p.GetFormat(), PF_NONE);
+
+    ASSERT_TRUE(p.Create(2, 2, PF_RGB565));
+    unsigned char* before = p.GetPixels();
+    {
+        FailAllocation fail(1);
+        EXPECT_FALSE(p.Convert(PF_RGB24));
+    }
+    EXPECT_EQ(p.GetPixels(), before);
+    EXPECT_EQ(p.GetFormat(), PF_RGB565);
+    EXPECT_EQ(p.GetBytesPerPixel(), 2u);
+
+    const Bytes image = bmptest::Solid24(2, 2, 1, 2, 3);
+    {
+        FailAllocation fail(1);
+        EXPECT_FALSE(p.LoadFromMemory(image.data(), image.size(), nullptr, 0));
+    }
+    EXPECT_EQ(p.GetPixels(), nullptr);
+    EXPECT_EQ(p.GetWidth(), 0u);
+}
+
+TEST(PictureAllocation, FailedAlphaStepsKeepTheDecodedPicture)
+{
+    const Bytes image = bmptest::Solid24(2, 2, 1, 2, 3);
+    bmptest::Header h;
+    h.Width = 2;
+    h.Height = 2;
+    h.Bits = 16;
+    const Bytes alpha16 = bmptest::Build(h, {{0xFF, 0x7F, 0xFF, 0x7F}, {0xFF, 0x7F, 0xFF, 0x7F}});
+
+    // Allocations: 1 picture, 2 alpha picture, 3 alpha to RGB24, 4 picture to RGBA32.
+    struct Case {
+        const char* what;
+        int failing;
+        zel_ePixelFormat format;
+    };
+    const std::vector<Case> cases = {
+        {"alpha picture", 2, PF_RGB24},
+        {"alpha conversion: the picture's own conversion still runs", 3, PF_RGBA32},
+        {"picture conversion", 4, PF_RGB24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zel_cPicture p;
+        {
+            FailAllocation fail(c.failing);
+            EXPECT_FALSE(p.LoadFromMemory(image.data(), image.size(), alpha16.data(), alpha16.size()));
+        }
+        ASSERT_EQ(p.GetFormat(), c.format);
+        ASSERT_NE(p.GetPixels(), nullptr);
+        EXPECT_EQ(p.GetPixels()[0], 1);
+        if (c.format == PF_RGBA32) {
+            EXPECT_EQ(PixelsOf(p), (Bytes{1, 2, 3, 255, 1, 2, 3, 255, 1, 2, 3, 255, 1, 2, 3, 255}));
+        }
+    }
+    zel_cPicture p;
+    ASSERT_TRUE(p.LoadFromMemory(image.data(), image.size(), alpha16.data(), alpha16.size()));
+    EXPECT_EQ(p.GetPixels()[3], 248);
+}
+
+TEST(PictureAllocation, StreamBuffers)
+{
+    const Bytes image = bmptest::Solid24(1, 1, 1, 2, 3);
+    const Bytes alpha = bmptest::Solid24(1, 1, 60, 60, 60);
+    FILE* f = StreamOf(image);
+    FILE* a = StreamOf(alpha);
+    zel_cPicture p;
+    ASSERT_TRUE(p.Create(3, 3, PF_RGB24));
+    {
+        FailAllocation fail(1);  // the picture's file buffer
+        EXPECT_FALSE(p.LoadFromFile(f, a));
+    }
+    EXPECT_EQ(p.GetWidth(), 3u);  // left as it was
+    {
+        FailAllocation fail(2);  // the alpha file's buffer: loaded without alpha
+        EXPECT_TRUE(p.LoadFromFile(f, a));
+    }
+    EXPECT_EQ(p.GetFormat(), PF_RGB24);
+    EXPECT_EQ(p.GetWidth(), 1u);
+    fclose(a);
+    fclose(f);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc_failure.h"
 #include "archive_file.h"
 #include "bmp_builder.h"
 #include "bmp_writer.h"
@@ -320,4 +321,29 @@ TEST_F(TextureTest, StreamLoadUploadsThroughTheOverride)
     EXPECT_EQ(LevelParameter(GL_TEXTURE_WIDTH), 4);
     EXPECT_EQ(Level0Rgba()[0], 10);
     EXPECT_FALSE(t.Upload(false));
+}
+
+// A picture whose conversion fails is never sent in a format of another size.
+TEST_F(TextureTest, FailedConversionSendsNoImage)
+{
+    zel_cTexture t;
+    {
+        FailAllocation fail(2);  // 1 decodes the member, 2 converts it to RGB24
+        EXPECT_FALSE(t.Load("rgb565.bmp", nullptr, &archive));
+    }
+    EXPECT_EQ(t.GetFormat(), PF_RGB565);
+    t.Bind();
+    EXPECT_NE(BoundTexture(), 0);
+    EXPECT_EQ(LevelParameter(GL_TEXTURE_WIDTH), 0);
+
+    zel_cTexture created;
+    ASSERT_TRUE(created.Create(2, 1, PF_RGB565));
+    {
+        FailAllocation fail(1);
+        created.SendToGL();
+    }
+    EXPECT_EQ(created.GetFormat(), PF_RGB565);
+    created.Bind();
+    EXPECT_EQ(LevelParameter(GL_TEXTURE_WIDTH), 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
