@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "zel_kernel.h"
+#include "zel_demokernel.h"
 
 namespace {
 
