@@ -5,6 +5,7 @@
 #include <libopenmpt/libopenmpt.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -29,11 +30,57 @@ bool PlayableType(const std::string& type)
     return false;
 }
 
+uint32_t Le(const uint8_t* p, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+// libopenmpt plays a cut XM with silence in place of what is missing. An XM
+// (version 1.04, the one in use) is taken only when every pattern, instrument
+// and sample that its headers announce lies within the bytes.
+bool XmComplete(const uint8_t* p, std::size_t size)
+{
+    if (size < 80) return false;
+    if (Le(p + 58, 2) != 0x0104) return true;  // older layouts: left to libopenmpt
+    uint64_t pos = 60 + uint64_t(Le(p + 60, 4));
+    const uint32_t patterns = Le(p + 70, 2);
+    const uint32_t instruments = Le(p + 72, 2);
+    for (uint32_t i = 0; i < patterns; ++i) {
+        if (pos + 9 > size) return false;
+        pos += uint64_t(Le(p + pos, 4)) + Le(p + pos + 7, 2);
+    }
+    for (uint32_t i = 0; i < instruments; ++i) {
+        if (pos + 29 > size) return false;
+        const uint32_t headerSize = Le(p + pos, 4);
+        const uint32_t samples = Le(p + pos + 27, 2);
+        if (samples == 0) {
+            pos += std::max<uint32_t>(headerSize, 29);
+            continue;
+        }
+        if (pos + 33 > size) return false;
+        const uint32_t sampleHeaderSize = Le(p + pos + 29, 4);
+        pos += headerSize;
+        uint64_t data = 0;
+        for (uint32_t s = 0; s < samples; ++s) {
+            if (pos + 18 > size) return false;
+            const uint32_t length = Le(p + pos, 4);
+            // A reserved byte of 0xAD marks 4-bit ADPCM: a 16-byte table, then half the length.
+            data += p[pos + 17] == 0xAD ? 16 + (uint64_t(length) + 1) / 2 : length;
+            pos += sampleHeaderSize;
+        }
+        pos += data;
+    }
+    return pos <= size;
+}
+
 }  // namespace
 
 std::unique_ptr<Song> LoadSong(const uint8_t* data, std::size_t size)
 {
     if (data == nullptr || size == 0) return nullptr;
+    if (size >= 17 && std::memcmp(data, "Extended Module: ", 17) == 0 && !XmComplete(data, size)) return nullptr;
     try {
         NullBuffer nullBuffer;
         std::ostream nullLog(&nullBuffer);

@@ -1,0 +1,108 @@
+// Which bytes open as a tracker module.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "sound_fixtures.h"
+#include "sound_test_support.h"
+#include "xm/synth.h"
+
+namespace {
+
+xm::Module FullModule()
+{
+    auto m = sound_fixtures::MakeModule({8, 4});
+    m.patterns[0].At(0, 0).note = xm::Note(0, 4);
+    m.patterns[0].At(0, 0).instrument = 1;
+    xm::Instrument eightBit;
+    xm::Sample s;
+    s.sixteenBit = false;
+    s.data = xm::Synthesize(xm::Waveform::Square, 400, 40, 0.5);
+    eightBit.samples.push_back(s);
+    m.instruments.push_back(eightBit);
+    m.instruments.push_back(xm::Instrument{});  // no samples
+    return m;
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> b, std::size_t keep)
+{
+    b.resize(keep);
+    return b;
+}
+
+// A four-channel ProTracker module ("M.K.") with one empty pattern.
+std::vector<uint8_t> ProTracker()
+{
+    std::vector<uint8_t> b(1084 + 1024, 0);
+    const char title[] = "fixture";
+    std::copy(title, title + 7, b.begin());
+    b[950] = 1;    // song length
+    b[951] = 127;  // restart
+    b[1080] = 'M';
+    b[1081] = '.';
+    b[1082] = 'K';
+    b[1083] = '.';
+    return b;
+}
+
+struct ModuleCase {
+    std::string name;
+    std::function<std::vector<uint8_t>()> bytes;
+    bool loads;
+};
+
+void PrintTo(const ModuleCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<ModuleCase> Cases()
+{
+    static const std::size_t full = xm::Write(FullModule()).size();
+    auto cutAt = [](std::size_t keep) { return [keep] { return Cut(xm::Write(FullModule()), keep); }; };
+    return {
+        {"Xm", [] { return xm::Write(FullModule()); }, true},
+        {"ProTrackerMod", &ProTracker, true},
+        {"XmCutInTheHeader", cutAt(60), false},
+        {"XmCutInTheOrderTable", cutAt(100), false},
+        {"XmCutInTheFirstPattern", cutAt(340), false},
+        {"XmCutInTheInstruments", cutAt(full - 1200), false},
+        {"XmWithoutItsLastByte", cutAt(full - 1), false},
+        {"Wave", [] { return sound_fixtures::MakeWave(2000); }, false},
+        {"TextFile", [] {
+             const std::string t = "Extended notes about a module, not a module at all.\n";
+             return std::vector<uint8_t>(t.begin(), t.end());
+         }, false},
+    };
+}
+
+class ModuleLoad : public ::testing::TestWithParam<ModuleCase> {};
+
+TEST_P(ModuleLoad, OpensCompleteModulesOnly)
+{
+    const std::vector<uint8_t> b = GetParam().bytes();
+    FMUSIC_MODULE* m =
+        FMUSIC_LoadSongEx(reinterpret_cast<const char*>(b.data()), 0, int(b.size()), FSOUND_LOADMEMORY, nullptr, 0);
+    EXPECT_EQ(m != nullptr, GetParam().loads);
+    FMUSIC_FreeSong(m);
+    EXPECT_EQ(fmod3_testing::OpenModules(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, ModuleLoad, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<ModuleCase>& info) { return info.param.name; });
+
+TEST(ModuleLoadArguments, RefusesBadRangesAndFileNames)
+{
+    const std::vector<uint8_t> b = xm::Write(FullModule());
+    const char* data = reinterpret_cast<const char*>(b.data());
+    const int n = int(b.size());
+    EXPECT_EQ(FMUSIC_LoadSongEx(nullptr, 0, n, FSOUND_LOADMEMORY, nullptr, 0), nullptr);
+    EXPECT_EQ(FMUSIC_LoadSongEx(data, 0, 0, FSOUND_LOADMEMORY, nullptr, 0), nullptr);
+    EXPECT_EQ(FMUSIC_LoadSongEx(data, -4, n, FSOUND_LOADMEMORY, nullptr, 0), nullptr);
+    EXPECT_EQ(FMUSIC_LoadSongEx(data, 0, n, 0, nullptr, 0), nullptr);
+    std::vector<uint8_t> shifted(b.size() + 5, 0xFF);
+    std::copy(b.begin(), b.end(), shifted.begin() + 5);
+    FMUSIC_MODULE* m = FMUSIC_LoadSongEx(reinterpret_cast<const char*>(shifted.data()), 5, n, FSOUND_LOADMEMORY, nullptr, 0);
+    EXPECT_NE(m, nullptr) << "the offset moves the start";
+    FMUSIC_FreeSong(m);
+}
+
+}  // namespace
