@@ -47,6 +47,8 @@ bool XmComplete(const uint8_t* p, std::size_t size)
     uint64_t pos = 60 + uint64_t(Le(p + 60, 4));
     const uint32_t patterns = Le(p + 70, 2);
     const uint32_t instruments = Le(p + 72, 2);
+    // Beyond what any tracker writes; also bounds the walk below.
+    if (patterns > 4000 || instruments > 256) return false;
     for (uint32_t i = 0; i < patterns; ++i) {
         if (pos + 9 > size) return false;
         pos += uint64_t(Le(p + pos, 4)) + Le(p + pos + 7, 2);
@@ -59,7 +61,7 @@ bool XmComplete(const uint8_t* p, std::size_t size)
             pos += std::max<uint32_t>(headerSize, 29);
             continue;
         }
-        if (pos + 33 > size) return false;
+        if (samples > 256 || pos + 33 > size) return false;
         const uint32_t sampleHeaderSize = Le(p + pos + 29, 4);
         pos += headerSize;
         uint64_t data = 0;

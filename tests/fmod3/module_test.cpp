@@ -61,6 +61,14 @@ std::vector<ModuleCase> Cases()
     return {
         {"Xm", [] { return xm::Write(FullModule()); }, true},
         {"ProTrackerMod", &ProTracker, true},
+        {"XmClaimingThousandsOfInstruments", [] {
+             // Empty instrument records would fit; no tracker writes that many.
+             std::vector<uint8_t> b = xm::Write(FullModule());
+             b[72] = 0x30;
+             b[73] = 0x75;
+             b.resize(b.size() + 40 * 29, 0);
+             return b;
+         }, false},
         {"XmCutInTheHeader", cutAt(60), false},
         {"XmCutInTheOrderTable", cutAt(100), false},
         {"XmCutInTheFirstPattern", cutAt(340), false},
