@@ -61,12 +61,12 @@ std::vector<ModuleCase> Cases()
     return {
         {"Xm", [] { return xm::Write(FullModule()); }, true},
         {"ProTrackerMod", &ProTracker, true},
-        {"XmClaimingThousandsOfInstruments", [] {
-             // Empty instrument records would fit; no tracker writes that many.
+        {"XmWith300Instruments", [] {
+             // Room for 300 empty instrument records; no tracker writes that many.
              std::vector<uint8_t> b = xm::Write(FullModule());
-             b[72] = 0x30;
-             b[73] = 0x75;
-             b.resize(b.size() + 40 * 29, 0);
+             b[72] = 300 & 0xFF;
+             b[73] = 300 >> 8;
+             b.resize(b.size() + 300 * 29, 0);
              return b;
          }, false},
         {"XmCutInTheHeader", cutAt(60), false},
