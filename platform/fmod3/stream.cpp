@@ -61,6 +61,34 @@ MpegHeader ParseMpegHeader(const uint8_t* p)
 
 // ---- WAVE through SDL ----
 
+// SDL's reader allocates what the chunk headers declare. Every chunk before
+// the sample data must lie within the bytes; a data chunk that runs past
+// them (a cut file) is cut to what is there, and whatever follows it goes.
+bool FitWaveChunks(std::vector<uint8_t>& b)
+{
+    auto le32 = [&b](std::size_t at) {
+        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    };
+    auto put32 = [&b](std::size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    std::size_t pos = 12;
+    while (pos + 8 <= b.size()) {
+        const std::size_t available = b.size() - (pos + 8);
+        const uint32_t size = le32(pos + 4);
+        if (std::memcmp(&b[pos], "data", 4) == 0) {
+            const std::size_t kept = std::min<std::size_t>(size, available);
+            put32(pos + 4, uint32_t(kept));
+            b.resize(pos + 8 + kept);
+            put32(4, uint32_t(b.size() - 8));
+            return true;
+        }
+        if (size > available) return false;
+        pos += 8 + std::size_t(size) + (size & 1);
+    }
+    return false;
+}
+
 class WaveDecoder : public Decoder {
 public:
     ~WaveDecoder() override { SDL_FreeWAV(buffer_); }
@@ -280,7 +308,7 @@ StreamKind DetectStream(const uint8_t* p, std::size_t size)
 
 std::unique_ptr<Decoder> OpenWave(std::vector<uint8_t> bytes)
 {
-    if (bytes.size() > 0x7FFFFFFF) return nullptr;
+    if (bytes.size() > 0x7FFFFFFF || !FitWaveChunks(bytes)) return nullptr;
     auto d = std::make_unique<WaveDecoder>();
     if (!d->Open(bytes)) return nullptr;
     return d;

@@ -41,6 +41,23 @@ std::vector<uint8_t> XmWithMpegSync()
     return bytes;
 }
 
+// A mono 16-bit WAVE of `frames` frames whose data chunk declares `declared` bytes.
+std::vector<uint8_t> WaveDeclaring(int frames, uint32_t declared)
+{
+    std::vector<uint8_t> b = sound_fixtures::MakeWave(frames);
+    for (int i = 0; i < 4; ++i) b[40 + std::size_t(i)] = uint8_t(declared >> (8 * i));
+    return b;
+}
+
+// A WAVE with a chunk before its data that claims more bytes than follow.
+std::vector<uint8_t> WaveWithOversizedListChunk()
+{
+    std::vector<uint8_t> b = sound_fixtures::MakeWave(100);
+    const uint8_t list[8] = {'L', 'I', 'S', 'T', 0xF0, 0xFF, 0xFF, 0x7F};
+    b.insert(b.begin() + 36, list, list + 8);
+    return b;
+}
+
 std::vector<uint8_t> Random(std::size_t n, uint32_t seed)
 {
     std::vector<uint8_t> b(n);
@@ -72,6 +89,7 @@ std::vector<OpenCase> OpenCases()
     return {
         {"Wave16Mono", [] { return MakeWave(1000); }, true},
         {"Wave8Stereo22k", [] { return MakeWave(1000, 2, 22050, 8); }, true},
+        {"WaveWithOversizedChunkBeforeData", &WaveWithOversizedListChunk, false},
         {"VorbisStereo", [] { return MakeVorbis(0.2); }, true},
         {"VorbisMono22k", [] { return MakeVorbis(0.2, 1, 22050); }, true},
         {"Mpeg", [] { return MakeMpeg(8); }, true},
@@ -290,7 +308,8 @@ TEST_P(StreamLength, PlaysForItsLengthThenEnds)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, StreamLength,
-    ::testing::Values(LengthCase{"Wave22kResampled", [] { return sound_fixtures::MakeWave(11025, 2, 22050); }, 22050, true},
+    ::testing::Values(LengthCase{"WaveDeclaringGigabytesPlaysWhatItHolds", [] { return WaveDeclaring(3000, 0xDFDFDFDF); }, 3000, true},
+                      LengthCase{"Wave22kResampled", [] { return sound_fixtures::MakeWave(11025, 2, 22050); }, 22050, true},
                       LengthCase{"Vorbis", [] { return sound_fixtures::MakeVorbis(0.5); }, 22050, true},
                       LengthCase{"Vorbis22kMono", [] { return sound_fixtures::MakeVorbis(0.5, 1, 22050); }, 22050, true},
                       LengthCase{"MpegSilence", [] { return sound_fixtures::MakeMpeg(20); }, 20 * 1152, false}),
