@@ -61,6 +61,10 @@ FSOUND_STREAM* FSOUND_Stream_Open(const char* data, unsigned int mode, int offse
     if (s == nullptr) return nullptr;
     Mixer& m = Mixer::Get();
     std::lock_guard<std::recursive_mutex> lock(m.mu);
+    if (!s->Prepare(m.rate)) {
+        delete s;
+        return nullptr;
+    }
     m.streams.insert(s);
     return reinterpret_cast<FSOUND_STREAM*>(s);
 }

@@ -46,6 +46,8 @@ class Stream {
 public:
     explicit Stream(std::unique_ptr<Decoder> decoder) : decoder_(std::move(decoder)) {}
     ~Stream();
+    // Checks that the stream converts to the mixer's format at `rate`.
+    bool Prepare(int rate);
     // Mixes up to `frames` frames into `out`; false once the stream has ended.
     bool Mix(float* out, int frames, int rate);
     void Seek(int ms);

@@ -110,6 +110,7 @@ public:
     {
         bytes -= bytes % FrameBytes();
         const int n = int(std::min<Uint32>(Uint32(bytes), length_ - position_));
+        if (n <= 0) return 0;
         std::memcpy(out, buffer_ + position_, std::size_t(n));
         position_ += Uint32(n);
         return n;
@@ -333,6 +334,15 @@ std::unique_ptr<Decoder> OpenMpeg(std::vector<uint8_t> bytes)
 Stream::~Stream()
 {
     if (converter_ != nullptr) SDL_FreeAudioStream(converter_);
+}
+
+bool Stream::Prepare(int rate)
+{
+    // Layouts that the converter handles; SDL's resampler misbehaves on
+    // absurd rates, so they are refused here.
+    if (decoder_->channels < 1 || decoder_->channels > 8 || decoder_->rate < 1000 || decoder_->rate > 384000)
+        return false;
+    return EnsureConverter(rate);
 }
 
 bool Stream::EnsureConverter(int rate)

@@ -90,6 +90,8 @@ std::vector<OpenCase> OpenCases()
         {"Wave16Mono", [] { return MakeWave(1000); }, true},
         {"Wave8Stereo22k", [] { return MakeWave(1000, 2, 22050, 8); }, true},
         {"WaveWithOversizedChunkBeforeData", &WaveWithOversizedListChunk, false},
+        {"WaveAtAnAbsurdRate", [] { return MakeWave(100, 2, 5636130, 8); }, false},
+        {"WaveWithoutFrames", [] { return MakeWave(0); }, true},
         {"VorbisStereo", [] { return MakeVorbis(0.2); }, true},
         {"VorbisMono22k", [] { return MakeVorbis(0.2, 1, 22050); }, true},
         {"Mpeg", [] { return MakeMpeg(8); }, true},
