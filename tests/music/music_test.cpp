@@ -172,6 +172,9 @@ TEST_P(MusicLoad, DecidesStreamThenModuleByTheBytes)
         EXPECT_EQ(music_.Data, archive_.GetMemberData(c.member));
         EXPECT_TRUE(music_.SoundInitialized);
     }
+    // Play starts what loaded; after a failure it finds nothing to start.
+    music_.Play();
+    EXPECT_EQ(music_.Channel, c.kind == Kind::Stream ? 0 : c.kind == Kind::Module ? 1 : -1);
     music_.Close();
     music_.Close();
     EXPECT_EQ(music_.Data, nullptr);
@@ -294,6 +297,15 @@ TEST_F(MusicTest, LoadAfterCloseStartsTheSoundAgain)
     music_.Close();
     ASSERT_TRUE(music_.Load("mpeg.mp3", &archive_));
     EXPECT_TRUE(music_.SoundInitialized);
+}
+
+TEST_F(MusicTest, CloseShutsTheSoundDownEvenWithoutMusic)
+{
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(FSOUND_Init(44100, 32, 0), 1);
+        music_.Close();
+        EXPECT_EQ(fmod3_testing::CurrentOutput(), fmod3_testing::Output::None) << "round " << round;
+    }
 }
 
 TEST_F(MusicTest, DestructorClosesEverything)
