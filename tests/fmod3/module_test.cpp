@@ -46,6 +46,69 @@ std::vector<uint8_t> ProTracker()
     return b;
 }
 
+// A one-channel Scream Tracker 3 module with one pattern of 64 rows, speed 1,
+// and the effect Zxx (command 26) with the given parameter on the given rows.
+std::vector<uint8_t> ScreamTracker(const std::vector<std::pair<int, uint8_t>>& zRows)
+{
+    std::vector<uint8_t> b(96, 0);
+    const char title[] = "fixture";
+    std::copy(title, title + 7, b.begin());
+    b[28] = 0x1A;
+    b[29] = 16;  // S3M
+    b[32] = 2;   // orders (even count)
+    b[36] = 1;   // patterns
+    b[40] = 0x20;
+    b[41] = 0x13;  // made with version 3.20
+    b[42] = 2;     // unsigned samples
+    std::copy(std::begin("SCRM"), std::begin("SCRM") + 4, b.begin() + 44);
+    b[48] = 64;   // global volume
+    b[49] = 1;    // speed
+    b[50] = 125;  // tempo
+    b[51] = 0xB0;
+    for (int c = 0; c < 32; ++c) b[64 + std::size_t(c)] = c == 0 ? 0 : 255;
+    b.push_back(0);    // order 0: pattern 0
+    b.push_back(255);  // end of song
+    // Pattern parapointer, in 16-byte paragraphs.
+    const std::size_t patternAt = (b.size() + 2 + 15) / 16 * 16;
+    b.push_back(uint8_t(patternAt / 16));
+    b.push_back(uint8_t(patternAt / 16 >> 8));
+    b.resize(patternAt, 0);
+    std::vector<uint8_t> rows;
+    for (int r = 0; r < 64; ++r) {
+        for (const auto& z : zRows)
+            if (z.first == r) {
+                rows.push_back(0x80);  // channel 0, command and info follow
+                rows.push_back(26);
+                rows.push_back(z.second);
+            }
+        rows.push_back(0);  // end of row
+    }
+    const std::size_t length = rows.size() + 2;
+    b.push_back(uint8_t(length));
+    b.push_back(uint8_t(length >> 8));
+    b.insert(b.end(), rows.begin(), rows.end());
+    return b;
+}
+
+using sound_test::ManualSound;
+
+TEST_F(ManualSound, ZxxOfOtherFormatsFiresToo)
+{
+    const std::vector<uint8_t> b = ScreamTracker({{0, 0x11}, {5, 0x22}});
+    FMUSIC_MODULE* m = FMUSIC_LoadSongEx(reinterpret_cast<const char*>(b.data()), 0, int(b.size()), FSOUND_LOADMEMORY, nullptr, 0);
+    ASSERT_NE(m, nullptr);
+    FMUSIC_SetZxxCallback(m, &sound_test::ZxxRecorder::Callback);
+    FMUSIC_PlaySong(m);
+    RenderFrames(882 * 70);
+    const auto events = sound_test::ZxxRecorder::Get().Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].parameter, 0x11);
+    EXPECT_EQ(events[1].parameter, 0x22);
+    EXPECT_GE(events[1].frame, 5 * 882);
+    EXPECT_LT(events[1].frame, 6 * 882);
+    FMUSIC_FreeSong(m);
+}
+
 struct ModuleCase {
     std::string name;
     std::function<std::vector<uint8_t>()> bytes;
