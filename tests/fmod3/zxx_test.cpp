@@ -103,6 +103,16 @@ std::vector<ZxxCase> Cases()
              return m;
          },
          {7, 7, 8}},
+        {"RowHeldByPatternDelayFiresOnce",
+         [] {
+             // EE3 plays row 1 for four times its length; it is one row.
+             auto m = MakeModule({4});
+             SetEffect(m, 0, 1, 0, xm::kExtended, xm::ExtendedParam(xm::kPatternDelay, 3));
+             SetEffect(m, 0, 1, 1, xm::kSync, 2);
+             SetEffect(m, 0, 2, 1, xm::kSync, 3);
+             return m;
+         },
+         {2, 3}},
         {"OrderPlayedTwiceFiresTwice",
          [] {
              auto m = MakeModule({2, 2});
