@@ -110,7 +110,7 @@ int FSOUND_Stream_PlayEx(int channel, FSOUND_STREAM* stream, FSOUND_DSPUNIT* /*d
     }
     m.StopChannel(s->channel);
     m.StopChannel(channel);
-    s->Rewind();
+    s->RestartIfEnded();
     s->paused = paused != 0;
     s->channel = channel;
     m.channels[std::size_t(channel)] = s;

@@ -51,8 +51,8 @@ public:
     // Mixes up to `frames` frames into `out`; false once the stream has ended.
     bool Mix(float* out, int frames, int rate);
     void Seek(int ms);
-    void Rewind();
-    bool Ended() const { return ended_; }
+    // A stream played to its end starts again from the beginning.
+    void RestartIfEnded();
 
     FSOUND_STREAMCALLBACK endCallback = nullptr;
     void* endUser = nullptr;

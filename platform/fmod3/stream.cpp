@@ -387,7 +387,7 @@ void Stream::Seek(int ms)
     ended_ = false;
 }
 
-void Stream::Rewind()
+void Stream::RestartIfEnded()
 {
     if (ended_) Seek(0);
 }
