@@ -15,6 +15,7 @@
 #include "png_out.h"
 #include "zel_demokernel.h"
 #include "zel_font.h"
+#include "zel_texture.h"
 
 namespace {
 
@@ -346,8 +347,8 @@ TEST_F(FontGlTest, ListBaseRuleReadBackFromTheFrame)
     EXPECT_EQ(lit, 0);
 }
 
-// The generated sheet, uploaded as the show uploads "font.bmp" with its alpha
-// companion: white RGBA with linear filters.
+// The generated sheet, written as "font.bmp" and "font_alpha.bmp" and loaded
+// into a texture the way the show loads it.
 class GeneratedSheetTest : public FontGlTest {
 protected:
     void SetUp() override
@@ -358,12 +359,12 @@ protected:
         }
         std::string error;
         ASSERT_TRUE(datagen::RenderFontSheet(MO_FONT_SET0, MO_FONT_SET1, MO_FONT_SHEET_SIZE, &sheet, &error)) << error;
-        const int n = sheet.Layout.Size;
-        std::vector<uint8_t> rgba(size_t(n) * n * 4, 255);
-        for (size_t i = 0; i < sheet.Alpha.size(); ++i) {
-            rgba[i * 4 + 3] = sheet.Alpha[i];
-        }
-        UploadTexture(n, rgba, GL_LINEAR);
+        const std::string stem = testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string colour = stem + "_font.bmp";
+        const std::string alpha = stem + "_font_alpha.bmp";
+        ASSERT_TRUE(datagen::WriteFontSheet(sheet, colour, alpha, &error)) << error;
+        ASSERT_TRUE(fontTexture.Load(colour.c_str(), alpha.c_str(), nullptr));
+        fontTexture.Bind();
         Font_Build();
     }
     void TearDown() override
@@ -395,6 +396,7 @@ protected:
     }
 
     datagen::FontSheet sheet;
+    zel_cTexture fontTexture;
 };
 
 struct FrameInk {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "sheet_bmp.h"
+#include "bmp_writer.h"
 
 namespace datagen {
 
@@ -216,11 +216,11 @@ bool WriteFontSheet(const FontSheet& sheet, const std::string& colourPath, const
         SetError(error, "the font sheet is empty");
         return false;
     }
-    const std::vector<uint8_t> white(size_t(size) * size, 255);
-    if (!WriteGreyBmp(colourPath, size, size, white, error)) {
-        return false;
-    }
-    return WriteGreyBmp(alphaPath, size, size, sheet.Alpha, error);
+    RgbImage white(static_cast<uint32_t>(size), static_cast<uint32_t>(size));
+    std::fill(white.Pixels.begin(), white.Pixels.end(), uint8_t(255));
+    GreyImage alpha(static_cast<uint32_t>(size), static_cast<uint32_t>(size));
+    alpha.Levels = sheet.Alpha;
+    return WriteBmp(colourPath, white, error) && WriteAlphaBmp(alphaPath, alpha, error);
 }
 
 }  // namespace datagen
