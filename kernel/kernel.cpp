@@ -188,47 +188,50 @@ bool zel_cKernel::SetTitle(const char* text)
     return false;
 }
 
+namespace {
+
+// The client area's corners in screen coordinates.
+void ClientCorners(HWND window, POINT* topLeft, POINT* bottomRight)
+{
+    RECT rect;
+    GetClientRect(window, &rect);
+    *topLeft = {rect.left, rect.top};
+    *bottomRight = {rect.right, rect.bottom};
+    ClientToScreen(window, topLeft);
+    ClientToScreen(window, bottomRight);
+}
+
+}  // namespace
+
 int32_t zel_cKernel::GetX()
 {
     if (Window == nullptr) return 0;
-    RECT rect;
-    GetClientRect(Window, &rect);
-    POINT topLeft = {rect.left, rect.top};
-    ClientToScreen(Window, &topLeft);
+    POINT topLeft, bottomRight;
+    ClientCorners(Window, &topLeft, &bottomRight);
     return topLeft.x;
 }
 
 int32_t zel_cKernel::GetY()
 {
     if (Window == nullptr) return 0;
-    RECT rect;
-    GetClientRect(Window, &rect);
-    POINT topLeft = {rect.left, rect.top};
-    ClientToScreen(Window, &topLeft);
+    POINT topLeft, bottomRight;
+    ClientCorners(Window, &topLeft, &bottomRight);
     return topLeft.y;
 }
 
 uint32_t zel_cKernel::GetWidth()
 {
     if (Window == nullptr) return 0;
-    RECT rect;
-    GetClientRect(Window, &rect);
-    POINT topLeft = {rect.left, rect.top};
-    POINT bottomRight = {rect.right, rect.bottom};
-    ClientToScreen(Window, &topLeft);
-    ClientToScreen(Window, &bottomRight);
+    POINT topLeft, bottomRight;
+    ClientCorners(Window, &topLeft, &bottomRight);
     return uint32_t(bottomRight.x - topLeft.x);
 }
 
 uint32_t zel_cKernel::GetHeight()
 {
     if (Window == nullptr) return 0;
-    RECT rect;
-    GetClientRect(Window, &rect);
-    POINT topLeft = {rect.left, rect.top};
-    POINT bottomRight = {rect.right, rect.bottom};
-    ClientToScreen(Window, &topLeft);
-    ClientToScreen(Window, &bottomRight);
+    POINT topLeft, bottomRight;
+    ClientCorners(Window, &topLeft, &bottomRight);
     return uint32_t(bottomRight.y - topLeft.y);
 }
 
