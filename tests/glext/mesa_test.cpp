@@ -1,7 +1,7 @@
 // The loader on a real Mesa context, created by the kernel through the
 // Windows layer (SDL's offscreen driver under the test main).
+#include "zel_demokernel.h"
 #include "zel_glext.h"
-#include "zel_kernel.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@ using Entry = void (*)();
 
 class MesaLoaderTest : public testing::Test {
 protected:
+    // Create runs glext_Initialize as its last step and fails when it does.
     void SetUp() override { ASSERT_TRUE(kernel_.Create("t", 640, 480, -1, -1, 32)); }
-    void TearDown() override { kernel_.DestroyDisplayWindow(); }
 
     zel_cDemoKernel kernel_;
 };
