@@ -98,6 +98,22 @@ struct WNDCLASSA {
     LPCSTR lpszClassName;
 };
 
+// What WM_NCCREATE and WM_CREATE receive in lParam.
+struct CREATESTRUCTA {
+    void* lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+};
+
 #define CCHDEVICENAME 32
 #define CCHFORMNAME 32
 

@@ -3,6 +3,7 @@
 // this header.
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ void InjectMinimize(HWND window);
 void InjectRestore(HWND window);
 void InjectClose(HWND window);  // close button / Alt+F4
 void InjectQuit();              // SIGINT / SIGTERM
+void InjectResize(HWND window, int width, int height);  // the user resizes a window
+void InjectFocus(HWND window, bool gained);             // focus gained or lost
 
 // Recorders.
 struct MessageBoxRecord {
@@ -43,12 +46,12 @@ struct MessageBoxRecord {
 };
 std::vector<MessageBoxRecord> MessageBoxes();
 void ClearMessageBoxes();
-std::vector<std::string> Titles();  // every SetWindowTextA text, in call order
+std::vector<std::string> Titles();  // every SetWindowTextA text, in call order (the latest 65536)
 std::string AppliedTitle(HWND window);  // the title the SDL window shows now
 
 // Every call of the listed functions, by name, in order (SetPriorityClass
 // records "SetPriorityClass(32)" with its class), so tests can check the
-// order of creation and tear-down.
+// order of creation and tear-down. The latest 65536 calls are kept.
 std::vector<std::string> CallLog();
 void ClearCallLog();
 DWORD PriorityClass();
@@ -68,5 +71,15 @@ std::vector<unsigned char> LastPresentation(int* width, int* height);
 
 // The current SDL window of a handle, for tests that need its real size.
 void RealWindowSize(HWND window, int* width, int* height);
+
+// Layer state, so tests can check what a caller leaves behind.
+bool IsWindowAlive(HWND window);
+bool IsWindowShown(HWND window);
+size_t WindowCount();   // live windows
+size_t ContextCount();  // live GL contexts
+HGLRC CurrentContext();
+bool IsClassRegistered(const std::string& name);
+bool VirtualDisplay(int* width, int* height);  // whether one is active, and its size
+int CursorCounter();
 
 }  // namespace win32test

@@ -1,0 +1,155 @@
+#include "zel_bmpreader.h"
+
+#include <cstring>
+
+namespace {
+
+// A 14-byte file header and a 40-byte information header.
+constexpr size_t kHeaderBytes = 54;
+constexpr size_t kWidthAt = 18;
+constexpr size_t kHeightAt = 22;
+constexpr size_t kBitsAt = 28;
+constexpr size_t kCompressionAt = 30;
+constexpr size_t kDataOffsetAt = 10;
+constexpr size_t kMasksAt = 54;  // red, green, blue of 16-bit bit-field pictures
+constexpr size_t kMasksEnd = kMasksAt + 12;
+constexpr size_t kRgb565DataAt = 70;
+
+constexpr uint32_t kNoCompression = 0;
+constexpr uint32_t kBitFields = 3;
+
+}  // namespace
+
+uint32_t zel_cBmpReader::Word(size_t offset) const
+{
+    const unsigned char* p = m_Image + offset;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint32_t zel_cBmpReader::Half(size_t offset) const
+{
+    return uint32_t(m_Image[offset]) | uint32_t(m_Image[offset + 1]) << 8;
+}
+
+bool zel_cBmpReader::Attach(const void* image, size_t size)
+{
+    m_Image = nullptr;
+    m_Size = 0;
+    const auto* bytes = static_cast<const unsigned char*>(image);
+    if (bytes == nullptr || size < kHeaderBytes) return false;
+    if (bytes[0] != 0x42 || bytes[1] != 0x4D) return false;
+    m_Image = bytes;
+    m_Size = size;
+    const uint32_t compression = Word(kCompressionAt);
+    if (compression != kNoCompression && compression != kBitFields) {
+        m_Image = nullptr;
+        m_Size = 0;
+        return false;
+    }
+    return true;
+}
+
+// Format of an accepted bit count; false for 16-bit bit fields with other masks.
+bool zel_cBmpReader::Mapping(zel_ePixelFormat* format) const
+{
+    const uint32_t bits = Half(kBitsAt);
+    if (bits == 24 || bits == 32) {
+        *format = PF_RGB24;
+        return true;
+    }
+    if (bits != 16) return false;
+    if (Word(kCompressionAt) == kNoCompression) {
+        *format = PF_RGB555;
+        return true;
+    }
+    if (m_Size < kMasksEnd) return false;
+    const uint32_t red = Word(kMasksAt), green = Word(kMasksAt + 4), blue = Word(kMasksAt + 8);
+    if (blue != 0x001F) return false;
+    if (green == 0x03E0 && red == 0x7C00) {
+        *format = PF_RGB555;
+        return true;
+    }
+    if (green == 0x07E0 && red == 0xF800) {
+        *format = PF_RGB565;
+        return true;
+    }
+    return false;
+}
+
+// Where the bottom file row begins and the padded length of a file row, once
+// the header's size has been checked against the limits and the given bytes.
+// format picks the start of 5-6-5 bit-field pixels; PF_NONE when not known.
+bool zel_cBmpReader::Layout(zel_ePixelFormat format, uint64_t* dataOffset, uint64_t* stride) const
+{
+    const uint32_t bits = Half(kBitsAt);
+    if (bits != 16 && bits != 24 && bits != 32) return false;
+    const uint32_t width = Word(kWidthAt);
+    const uint32_t height = Word(kHeightAt);
+    if (height & 0x80000000u) return false;  // top-down bitmap
+    uint32_t bytes = 0;
+    if (!zel_PictureBytes(width, height, bits / 8, &bytes)) return false;
+
+    uint64_t offset = kHeaderBytes;
+    if (Word(kCompressionAt) == kBitFields) {
+        if (bits == 16 && format == PF_RGB565)
+            offset = kRgb565DataAt;
+        else
+            offset = Word(kDataOffsetAt);
+        if (offset < kHeaderBytes) return false;
+    }
+    const uint64_t rowBytes = (uint64_t(width) * (bits / 8) + 3) & ~uint64_t(3);
+    if (offset > m_Size || rowBytes * height > m_Size - offset) return false;
+    *dataOffset = offset;
+    *stride = rowBytes;
+    return true;
+}
+
+bool zel_cBmpReader::IsSupported() const
+{
+    if (m_Image == nullptr) return false;
+    zel_ePixelFormat format = PF_NONE;
+    uint64_t offset = 0, stride = 0;
+    if (!Mapping(&format)) format = PF_NONE;
+    return Layout(format, &offset, &stride);
+}
+
+bool zel_cBmpReader::GetSize(uint32_t* width, uint32_t* height)
+{
+    if (m_Image == nullptr) return false;
+    *width = Word(kWidthAt);
+    *height = Word(kHeightAt);
+    return IsSupported();
+}
+
+uint32_t zel_cBmpReader::GetFormat(zel_ePixelFormat* format)
+{
+    zel_ePixelFormat found = PF_NONE;
+    if (!IsSupported() || !Mapping(&found)) return 0;
+    *format = found;
+    return zel_BytesPerPixel(found);
+}
+
+bool zel_cBmpReader::ReadRow(uint32_t y, unsigned char* out)
+{
+    if (m_Image == nullptr || !IsSupported()) return false;
+    const uint32_t width = Word(kWidthAt);
+    const uint32_t height = Word(kHeightAt);
+    if (y >= height) return false;
+    zel_ePixelFormat format = PF_NONE;
+    uint64_t offset = 0, stride = 0;
+    if (GetFormat(&format) == 0 || !Layout(format, &offset, &stride)) return false;
+
+    const unsigned char* row = m_Image + offset + (height - 1 - y) * stride;
+    const uint32_t bits = Half(kBitsAt);
+    if (bits == 16) {
+        std::memcpy(out, row, size_t(width) * 2);
+        return true;
+    }
+    const size_t step = bits / 8;
+    for (uint32_t x = 0; x < width; ++x, row += step, out += 3) {
+        out[0] = row[2];
+        out[1] = row[1];
+        out[2] = row[0];
+    }
+    return true;
+}

@@ -1,0 +1,178 @@
+// Tracker modules through libopenmpt, with Zxx detection: the module is mixed
+// in chunks no longer than one tick, and after each chunk the played (order,
+// row) is compared with the last one seen. A new one fires the callback once
+// for each Zxx cell of that row, found in a table built at load time.
+#include <libopenmpt/libopenmpt.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "internal.h"
+
+namespace fmod3 {
+
+namespace {
+
+// libopenmpt writes load warnings to a log stream; the layer has no log.
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c == traits_type::eof() ? 0 : c; }
+};
+
+bool PlayableType(const std::string& type)
+{
+    static const char* const kTypes[] = {"xm", "it", "mptm", "s3m", "mod", "m15", "stk"};
+    for (const char* t : kTypes)
+        if (type == t) return true;
+    return false;
+}
+
+uint32_t Le(const uint8_t* p, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+// libopenmpt plays a cut XM with silence in place of what is missing. An XM
+// (version 1.04, the one in use) is taken only when every pattern, instrument
+// and sample that its headers announce lies within the bytes.
+bool XmComplete(const uint8_t* p, std::size_t size)
+{
+    if (size < 80) return false;
+    if (Le(p + 58, 2) != 0x0104) return true;  // older layouts: left to libopenmpt
+    uint64_t pos = 60 + uint64_t(Le(p + 60, 4));
+    const uint32_t patterns = Le(p + 70, 2);
+    const uint32_t instruments = Le(p + 72, 2);
+    // Beyond what any tracker writes; also bounds the walk below.
+    if (patterns > 4000 || instruments > 256) return false;
+    for (uint32_t i = 0; i < patterns; ++i) {
+        if (pos + 9 > size) return false;
+        pos += uint64_t(Le(p + pos, 4)) + Le(p + pos + 7, 2);
+    }
+    for (uint32_t i = 0; i < instruments; ++i) {
+        if (pos + 29 > size) return false;
+        const uint32_t headerSize = Le(p + pos, 4);
+        const uint32_t samples = Le(p + pos + 27, 2);
+        if (samples == 0) {
+            pos += std::max<uint32_t>(headerSize, 29);
+            continue;
+        }
+        if (samples > 256 || pos + 33 > size) return false;
+        const uint32_t sampleHeaderSize = Le(p + pos + 29, 4);
+        pos += headerSize;
+        uint64_t data = 0;
+        for (uint32_t s = 0; s < samples; ++s) {
+            if (pos + 18 > size) return false;
+            const uint32_t length = Le(p + pos, 4);
+            // A reserved byte of 0xAD marks 4-bit ADPCM: a 16-byte table, then half the length.
+            data += p[pos + 17] == 0xAD ? 16 + (uint64_t(length) + 1) / 2 : length;
+            pos += sampleHeaderSize;
+        }
+        pos += data;
+    }
+    return pos <= size;
+}
+
+}  // namespace
+
+std::unique_ptr<Song> LoadSong(const uint8_t* data, std::size_t size)
+{
+    if (data == nullptr || size == 0) return nullptr;
+    if (size >= 17 && std::memcmp(data, "Extended Module: ", 17) == 0 && !XmComplete(data, size)) return nullptr;
+    try {
+        NullBuffer nullBuffer;
+        std::ostream nullLog(&nullBuffer);
+        auto module = std::make_unique<openmpt::module>(data, size, nullLog);
+        if (!PlayableType(module->get_metadata("type"))) return nullptr;
+        return std::make_unique<Song>(std::move(module));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+Song::Song(std::unique_ptr<openmpt::module> module) : module_(std::move(module))
+{
+    module_->set_repeat_count(0);
+    module_->ctl_set_text("play.at_end", "stop");
+    const int patterns = module_->get_num_patterns();
+    const int channels = module_->get_num_channels();
+    zxx_.resize(std::size_t(std::max(patterns, 0)));
+    for (int p = 0; p < patterns; ++p) {
+        const int rows = module_->get_pattern_num_rows(p);
+        zxx_[std::size_t(p)].resize(std::size_t(std::max(rows, 0)));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < channels; ++c) {
+                // The effect letter as the tracker shows it: Zxx in XM, IT and S3M.
+                if (module_->get_pattern_row_channel_command(p, r, c, openmpt::module::command_effect) == 0) continue;
+                if (module_->format_pattern_row_channel_command(p, r, c, openmpt::module::command_effect) != "Z")
+                    continue;
+                zxx_[std::size_t(p)][std::size_t(r)].push_back(
+                    module_->get_pattern_row_channel_command(p, r, c, openmpt::module::command_parameter));
+            }
+    }
+}
+
+Song::~Song() = default;
+
+void Song::Start()
+{
+    module_->set_position_order_row(0, 0);
+    lastOrder_ = -1;
+    lastRow_ = -1;
+    playing = true;
+}
+
+int Song::ChunkFrames(int rate) const
+{
+    // A tick lasts 2.5 / tempo seconds; stay under it, and under 256 frames
+    // so that event times are exact to a few milliseconds.
+    const int tempo = std::max(module_->get_current_tempo(), 1);
+    const int tick = int(2.5 * rate / tempo);
+    return std::clamp(tick, 16, 256);
+}
+
+void Song::Mix(float* out, int frames, int rate, int64_t firstFrame)
+{
+    int done = 0;
+    while (done < frames && playing && !dead) {
+        const int chunk = std::min(frames - done, ChunkFrames(rate));
+        scratch_.resize(std::size_t(chunk) * 2);
+        std::size_t got = 0;
+        try {
+            got = module_->read_interleaved_stereo(rate, std::size_t(chunk), scratch_.data());
+        } catch (...) {
+            got = 0;
+        }
+        for (std::size_t i = 0; i < got * 2; ++i) out[std::size_t(done) * 2 + i] += scratch_[i];
+        if (got < std::size_t(chunk)) {
+            // The end: played once, never looped. The position libopenmpt
+            // reports after the last short chunk is no row that played.
+            playing = false;
+            break;
+        }
+        done += chunk;
+
+        const int order = module_->get_current_order();
+        const int row = module_->get_current_row();
+        if (order == lastOrder_ && row == lastRow_) continue;
+        lastOrder_ = order;
+        lastRow_ = row;
+        const int pattern = module_->get_current_pattern();
+        if (pattern < 0 || std::size_t(pattern) >= zxx_.size()) continue;
+        const auto& rows = zxx_[std::size_t(pattern)];
+        if (row < 0 || std::size_t(row) >= rows.size()) continue;
+        for (uint8_t parameter : rows[std::size_t(row)]) {
+            FMUSIC_CALLBACK callback = zxxCallback;
+            if (callback == nullptr || dead) break;
+            tCallbackFrame = firstFrame + done;
+            callback(reinterpret_cast<FMUSIC_MODULE*>(this), parameter);
+            tCallbackFrame = -1;
+        }
+    }
+}
+
+}  // namespace fmod3

@@ -1,0 +1,393 @@
+// State, SDL start-up, call log, failure injection, kernel32, display modes,
+// cursor, key state and message boxes.
+#include "layer.h"
+#include "testing_state.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <set>
+
+namespace win32layer {
+
+namespace {
+
+const size_t kMaxLogEntries = 1 << 16;
+
+std::mutex g_logMutex;
+std::deque<std::string> g_log;
+std::set<std::string> g_failures;
+
+const uintptr_t kInstance = 0x400000;
+const intptr_t kProcess = -1;  // the current-process pseudo handle
+
+}  // namespace
+
+State& S()
+{
+    static State state;
+    return state;
+}
+
+void LogText(const std::string& entry)
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    if (g_log.size() >= kMaxLogEntries)
+        g_log.pop_front();
+    g_log.push_back(entry);
+}
+
+void Log(const char* name)
+{
+    LogText(name);
+}
+
+bool Failing(const char* name)
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    return !g_failures.empty() && g_failures.count(name) != 0;
+}
+
+bool OnMainThread()
+{
+    return S().sdlStarted && std::this_thread::get_id() == S().mainThread;
+}
+
+bool StartSdl()
+{
+    State& s = S();
+    if (s.sdlStarted)
+        return true;
+    // A closed last window must not also arrive as SDL_QUIT (that would be a
+    // second WM_CLOSE); SDL_QUIT stays for SIGINT and SIGTERM.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "win32: cannot start SDL video: %s\n", SDL_GetError());
+        return false;
+    }
+    s.sdlStarted = true;
+    s.mainThread = std::this_thread::get_id();
+    SDL_StopTextInput();
+    SDL_ShowCursor(s.cursorCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return true;
+}
+
+void StopSdl()
+{
+    State& s = S();
+    if (!s.sdlStarted)
+        return;
+    std::vector<uintptr_t> ids;
+    for (const auto& entry : s.windows)
+        ids.push_back(entry.first);
+    for (uintptr_t id : ids)
+        DestroyWindowSilently(id);
+    DestroyAllContexts();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    s.sdlStarted = false;
+}
+
+void SetGlAttributes()
+{
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    // No alpha in the window, as the program's pixel format asks: a window
+    // with alpha would show through where the program clears alpha to 0.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // Immediate mode: a compatibility context, never a core profile.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+}
+
+void DesktopSize(int* width, int* height)
+{
+    State& s = S();
+    *width = 0;
+    *height = 0;
+    if (s.desktopWidth > 0 && s.desktopHeight > 0) {
+        *width = s.desktopWidth;
+        *height = s.desktopHeight;
+        return;
+    }
+    SDL_DisplayMode mode;
+    if (StartSdl() && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        *width = mode.w;
+        *height = mode.h;
+    }
+}
+
+void Shutdown()
+{
+    StopSdl();
+}
+
+std::vector<std::string> LogCopy()
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    return std::vector<std::string>(g_log.begin(), g_log.end());
+}
+
+void ClearLog()
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_log.clear();
+}
+
+void SetFailure(const std::string& name, bool fail)
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    if (fail)
+        g_failures.insert(name);
+    else
+        g_failures.erase(name);
+}
+
+void ClearFailureSet()
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_failures.clear();
+}
+
+Ticks& TickSource()
+{
+    static Ticks ticks;
+    return ticks;
+}
+
+std::mutex& RecorderMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<win32test::MessageBoxRecord>& MessageBoxRecord()
+{
+    static std::vector<win32test::MessageBoxRecord> record;
+    return record;
+}
+
+namespace {
+
+bool DisplayCanShowDialog()
+{
+    if (S().testMode)
+        return false;
+    const char* driver = S().sdlStarted ? SDL_GetCurrentVideoDriver() : std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+        return false;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(x11 && *x11) && !(wayland && *wayland))
+        return false;
+    // A dialog is a video call: the main thread's only.
+    return !S().sdlStarted || OnMainThread();
+}
+
+void FillMode(DEVMODEA* mode, int width, int height, int depth)
+{
+    mode->dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
+    mode->dmBitsPerPel = static_cast<DWORD>(depth);
+    mode->dmPelsWidth = static_cast<DWORD>(width);
+    mode->dmPelsHeight = static_cast<DWORD>(height);
+    mode->dmDisplayFrequency = 60;
+}
+
+}  // namespace
+
+}  // namespace win32layer
+
+using namespace win32layer;
+
+// kernel32
+
+HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName)
+{
+    Log("GetModuleHandleA");
+    if (Failing("GetModuleHandleA") || moduleName != nullptr)
+        return nullptr;  // only the program itself is known
+    return ToHandle<HINSTANCE__>(kInstance);
+}
+
+HANDLE WINAPI GetCurrentProcess()
+{
+    Log("GetCurrentProcess");
+    return reinterpret_cast<HANDLE>(kProcess);
+}
+
+BOOL WINAPI SetPriorityClass(HANDLE process, DWORD priorityClass)
+{
+    LogText("SetPriorityClass(" + std::to_string(priorityClass) + ")");
+    if (Failing("SetPriorityClass") || process != reinterpret_cast<HANDLE>(kProcess))
+        return FALSE;
+    switch (priorityClass) {
+    case 0x20:    // normal
+    case 0x40:    // idle
+    case 0x80:    // high
+    case 0x100:   // realtime
+    case 0x4000:  // below normal
+    case 0x8000:  // above normal
+        S().priorityClass = priorityClass;
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+DWORD WINAPI GetTickCount()
+{
+    Log("GetTickCount");
+    return win32layer::Milliseconds();
+}
+
+DWORD win32layer::Milliseconds()
+{
+    Ticks& ticks = TickSource();
+    if (ticks.manual.load())
+        return ticks.value.load();
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<DWORD>(ms);  // wraps after 49.7 days, like the real one
+}
+
+// Display modes
+
+LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
+{
+    (void)flags;
+    Log("ChangeDisplaySettingsA");
+    if (Failing("ChangeDisplaySettingsA"))
+        return DISP_CHANGE_FAILED;
+    State& s = S();
+    if (mode == nullptr) {
+        // Back to the desktop mode: end the virtual display.
+        s.virtualDisplay = false;
+        s.virtualWidth = 0;
+        s.virtualHeight = 0;
+        return DISP_CHANGE_SUCCESSFUL;
+    }
+    if (mode->dmSize != sizeof(DEVMODEA))
+        return DISP_CHANGE_BADMODE;
+    if ((mode->dmFields & (DM_PELSWIDTH | DM_PELSHEIGHT)) != (DM_PELSWIDTH | DM_PELSHEIGHT))
+        return DISP_CHANGE_BADMODE;
+    DWORD depth = (mode->dmFields & DM_BITSPERPEL) ? mode->dmBitsPerPel : 32;
+    if (depth != 16 && depth != 24 && depth != 32)
+        return DISP_CHANGE_BADMODE;
+    if (mode->dmPelsWidth < 1 || mode->dmPelsWidth > 4096 || mode->dmPelsHeight < 1 || mode->dmPelsHeight > 4096)
+        return DISP_CHANGE_BADMODE;
+    // The monitor is left alone: windows created from now on show a virtual
+    // display of this size.
+    s.virtualDisplay = true;
+    s.virtualWidth = static_cast<int>(mode->dmPelsWidth);
+    s.virtualHeight = static_cast<int>(mode->dmPelsHeight);
+    s.virtualDepth = static_cast<int>(depth);
+    return DISP_CHANGE_SUCCESSFUL;
+}
+
+BOOL WINAPI EnumDisplaySettingsA(LPCSTR device, DWORD modeIndex, DEVMODEA* mode)
+{
+    Log("EnumDisplaySettingsA");
+    if (Failing("EnumDisplaySettingsA") || device != nullptr || mode == nullptr)
+        return FALSE;
+    State& s = S();
+    if (modeIndex == ENUM_CURRENT_SETTINGS && s.virtualDisplay) {
+        FillMode(mode, s.virtualWidth, s.virtualHeight, s.virtualDepth);
+        return TRUE;
+    }
+    // The current desktop mode is also the only mode listed.
+    if (modeIndex != ENUM_CURRENT_SETTINGS && modeIndex != 0)
+        return FALSE;
+    int width = 0;
+    int height = 0;
+    DesktopSize(&width, &height);
+    if (width <= 0 || height <= 0)
+        return FALSE;
+    FillMode(mode, width, height, 32);
+    return TRUE;
+}
+
+int WINAPI GetSystemMetrics(int index)
+{
+    Log("GetSystemMetrics");
+    if (Failing("GetSystemMetrics") || (index != SM_CXSCREEN && index != SM_CYSCREEN))
+        return 0;
+    State& s = S();
+    if (s.virtualDisplay)
+        return index == SM_CXSCREEN ? s.virtualWidth : s.virtualHeight;
+    int width = 0;
+    int height = 0;
+    DesktopSize(&width, &height);
+    return index == SM_CXSCREEN ? width : height;
+}
+
+// Resources, cursor, keys, message boxes
+
+HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name)
+{
+    (void)instance;
+    Log("LoadIconA");
+    if (Failing("LoadIconA") || name == nullptr)
+        return nullptr;
+    return ToHandle<HICON__>(0x10001);
+}
+
+HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name)
+{
+    (void)instance;
+    Log("LoadCursorA");
+    if (Failing("LoadCursorA") || name == nullptr)
+        return nullptr;
+    return ToHandle<HCURSOR__>(0x10002);
+}
+
+int WINAPI ShowCursor(BOOL show)
+{
+    Log("ShowCursor");
+    State& s = S();
+    s.cursorCounter += show ? 1 : -1;
+    if (StartSdl() && OnMainThread())
+        SDL_ShowCursor(s.cursorCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return s.cursorCounter;
+}
+
+SHORT WINAPI GetKeyState(int virtualKey)
+{
+    Log("GetKeyState");
+    if (Failing("GetKeyState"))
+        return 0;
+    uint8_t state = S().keys[virtualKey & 0xFF];
+    return static_cast<SHORT>((state & 0x80) ? (0xFF80 | (state & 1)) : (state & 1));
+}
+
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    Log("MessageBoxA");
+    if (Failing("MessageBoxA"))
+        return 0;
+    std::string captionText = caption ? caption : "Error";
+    std::string bodyText = text ? text : "";
+    // Always exactly one line on stderr, whatever the text holds.
+    std::string line = captionText + ": " + bodyText;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    {
+        std::lock_guard<std::mutex> lock(RecorderMutex());
+        MessageBoxRecord().push_back({captionText, bodyText, type});
+    }
+    if (DisplayCanShowDialog()) {
+        Window* parent = WindowOf(owner);
+        if (!parent)
+            parent = WindowOf(ToHandle<HWND__>(S().active));
+        SDL_Window* sdlParent = (parent && parent->visible) ? parent->sdl : nullptr;
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, captionText.c_str(), bodyText.c_str(), sdlParent);
+    }
+    return IDOK;
+}

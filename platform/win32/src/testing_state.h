@@ -1,0 +1,26 @@
+#pragma once
+// State behind the test controls, shared by the layer and win32/testing.h.
+#include <win32/testing.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace win32layer {
+
+struct Ticks {
+    std::atomic<bool> manual{false};
+    std::atomic<DWORD> value{0};
+};
+Ticks& TickSource();
+
+std::vector<std::string> LogCopy();
+void ClearLog();
+void SetFailure(const std::string& name, bool fail);
+void ClearFailureSet();
+
+std::mutex& RecorderMutex();
+std::vector<win32test::MessageBoxRecord>& MessageBoxRecord();
+
+}  // namespace win32layer

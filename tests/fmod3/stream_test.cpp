@@ -1,0 +1,348 @@
+// Streams of the sound layer: what opens as a stream, how it plays, seeks,
+// pauses and ends.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "sound_fixtures.h"
+#include "sound_test_support.h"
+
+namespace {
+
+using sound_test::ManualSound;
+
+constexpr unsigned kMode = FSOUND_LOADMEMORY | FSOUND_MPEGACCURATE | FSOUND_NORMAL;
+
+FSOUND_STREAM* Open(const std::vector<uint8_t>& b, int offset = 0, unsigned mode = kMode)
+{
+    return FSOUND_Stream_Open(reinterpret_cast<const char*>(b.data()), mode, offset, int(b.size()) - offset);
+}
+
+std::vector<uint8_t> XmBytes()
+{
+    auto m = sound_fixtures::MakeModule({4});
+    return xm::Write(m);
+}
+
+// An XM whose sample data is a run of MPEG frame headers.
+std::vector<uint8_t> XmWithMpegSync()
+{
+    auto m = sound_fixtures::MakeModule({4});
+    xm::Sample s;
+    s.sixteenBit = false;
+    for (int i = 0; i < 256; ++i) {
+        const std::vector<uint8_t> frame = sound_fixtures::MakeMpeg(1);
+        for (uint8_t b : frame) s.data.push_back(int16_t(b << 8));
+    }
+    m.instruments[0].samples.push_back(s);
+    auto bytes = xm::Write(m);
+    return bytes;
+}
+
+// A mono 16-bit WAVE of `frames` frames whose data chunk declares `declared` bytes.
+std::vector<uint8_t> WaveDeclaring(int frames, uint32_t declared)
+{
+    std::vector<uint8_t> b = sound_fixtures::MakeWave(frames);
+    for (int i = 0; i < 4; ++i) b[40 + std::size_t(i)] = uint8_t(declared >> (8 * i));
+    return b;
+}
+
+// A WAVE with a chunk before its data that claims more bytes than follow.
+std::vector<uint8_t> WaveWithOversizedListChunk()
+{
+    std::vector<uint8_t> b = sound_fixtures::MakeWave(100);
+    const uint8_t list[8] = {'L', 'I', 'S', 'T', 0xF0, 0xFF, 0xFF, 0x7F};
+    b.insert(b.begin() + 36, list, list + 8);
+    return b;
+}
+
+std::vector<uint8_t> Random(std::size_t n, uint32_t seed)
+{
+    std::vector<uint8_t> b(n);
+    for (auto& v : b) {
+        seed = seed * 1664525u + 1013904223u;
+        v = uint8_t(seed >> 24);
+    }
+    return b;
+}
+
+std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct OpenCase {
+    std::string name;
+    std::function<std::vector<uint8_t>()> bytes;
+    bool opens;
+};
+
+void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<OpenCase> OpenCases()
+{
+    using namespace sound_fixtures;
+    const std::vector<uint8_t> garbage = Random(600, 7);
+    return {
+        {"Wave16Mono", [] { return MakeWave(1000); }, true},
+        {"Wave8Stereo22k", [] { return MakeWave(1000, 2, 22050, 8); }, true},
+        {"WaveWithOversizedChunkBeforeData", &WaveWithOversizedListChunk, false},
+        {"WaveAtAnAbsurdRate", [] { return MakeWave(100, 2, 5636130, 8); }, false},
+        {"WaveWithoutFrames", [] { return MakeWave(0); }, true},
+        {"VorbisStereo", [] { return MakeVorbis(0.2); }, true},
+        {"VorbisMono22k", [] { return MakeVorbis(0.2, 1, 22050); }, true},
+        {"Mpeg", [] { return MakeMpeg(8); }, true},
+        {"MpegBehindId3", [] { return MakeMpeg(8, true); }, true},
+        {"XmModule", [] { return XmBytes(); }, false},
+        {"XmHoldingMpegSync", [] { return XmWithMpegSync(); }, false},
+        {"RandomBytes", [=] { return garbage; }, false},
+        {"WaveCutInItsFormatChunk", [] {
+             auto b = MakeWave(100);
+             b.resize(20);
+             return b;
+         }, false},
+        {"WaveCutInItsData", [] {
+             auto b = MakeWave(100);
+             b.resize(60);
+             return b;
+         }, true},
+        {"OggPageWithoutVorbis", [=] { return Concat({'O', 'g', 'g', 'S', 0, 2}, garbage); }, false},
+        {"Id3WithoutFrames", [=] { return Concat({'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0}, std::vector<uint8_t>(400, 0)); }, false},
+        {"OneMpegHeaderThenGarbage", [=] { return Concat({0xFF, 0xFB, 0x10, 0xC0}, std::vector<uint8_t>(400, 0x11)); }, false},
+        {"MpegFramesAfterOffsetZero", [] { return Concat({0}, MakeMpeg(8)); }, false},
+        {"CutVorbis", [] {
+             auto b = MakeVorbis(0.2);
+             b.resize(60);
+             return b;
+         }, false},
+    };
+}
+
+class StreamOpen : public ManualSound, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(StreamOpen, RecognisesStreamsByTheirFirstBytes)
+{
+    const std::vector<uint8_t> bytes = GetParam().bytes();
+    ASSERT_FALSE(bytes.empty());
+    FSOUND_STREAM* s = Open(bytes);
+    EXPECT_EQ(s != nullptr, GetParam().opens);
+    if (s != nullptr) {
+        EXPECT_EQ(FSOUND_Stream_Close(s), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StreamOpen, ::testing::ValuesIn(OpenCases()),
+                         [](const ::testing::TestParamInfo<OpenCase>& info) { return info.param.name; });
+
+TEST_F(ManualSound, StreamOpenRefusesBadArguments)
+{
+    const auto wave = sound_fixtures::MakeWave(100);
+    const char* data = reinterpret_cast<const char*>(wave.data());
+    EXPECT_EQ(FSOUND_Stream_Open(nullptr, kMode, 0, 100), nullptr);
+    EXPECT_EQ(FSOUND_Stream_Open(data, kMode, 0, 0), nullptr);
+    EXPECT_EQ(FSOUND_Stream_Open(data, kMode, -1, int(wave.size())), nullptr);
+    EXPECT_EQ(FSOUND_Stream_Open(data, FSOUND_NORMAL, 0, int(wave.size())), nullptr) << "file names are not streamed";
+    // The offset moves the start: the header must be there.
+    const auto shifted = Concat({1, 2, 3}, wave);
+    FSOUND_STREAM* s = Open(shifted, 3);
+    EXPECT_NE(s, nullptr);
+    FSOUND_Stream_Close(s);
+}
+
+struct EndRecord {
+    int calls = 0;
+    FSOUND_STREAM* stream = nullptr;
+    void* data = reinterpret_cast<void*>(1);
+    int length = -1;
+    void* user = nullptr;
+    int64_t frame = -1;
+};
+
+signed char RecordEnd(FSOUND_STREAM* stream, void* data, int length, void* user)
+{
+    EndRecord* r = static_cast<EndRecord*>(user);
+    ++r->calls;
+    r->stream = stream;
+    r->data = data;
+    r->length = length;
+    r->user = user;
+    r->frame = fmod3_testing::FramePosition();
+    return 1;
+}
+
+int g_syncCalls = 0;
+signed char CountSync(FSOUND_STREAM*, void*, int, void*)
+{
+    ++g_syncCalls;
+    return 1;
+}
+
+TEST_F(ManualSound, WavePlaysItsSamplesAndEndsOnceWithNullData)
+{
+    const auto wave = sound_fixtures::MakeWave(4410);
+    FSOUND_STREAM* s = Open(wave);
+    ASSERT_NE(s, nullptr);
+    EndRecord end;
+    g_syncCalls = 0;
+    EXPECT_EQ(FSOUND_Stream_SetEndCallback(s, &RecordEnd, &end), 1);
+    EXPECT_EQ(FSOUND_Stream_SetSyncCallback(s, &CountSync, nullptr), 1);
+    const int channel = FSOUND_Stream_PlayEx(FSOUND_FREE, s, nullptr, 0);
+    ASSERT_GE(channel, 0);
+    const std::vector<float> out = RenderFrames(8000, 512);
+    for (int i = 0; i < 4410; i += 97) {
+        ASSERT_NEAR(out[std::size_t(i) * 2], sound_fixtures::WaveValue(i, 0), 1e-3) << i;
+        ASSERT_NEAR(out[std::size_t(i) * 2 + 1], sound_fixtures::WaveValue(i, 0), 1e-3) << i;
+    }
+    for (std::size_t i = 4410 * 2; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f);
+    EXPECT_EQ(end.calls, 1);
+    EXPECT_EQ(end.stream, s);
+    EXPECT_EQ(end.data, nullptr);
+    EXPECT_EQ(end.length, 0);
+    EXPECT_GE(end.frame, 4410);
+    EXPECT_LE(end.frame, 4410 + 512);
+    EXPECT_EQ(g_syncCalls, 0) << "no sync points exist";
+    EXPECT_EQ(FSOUND_SetPaused(channel, 0), 0) << "the channel was released at the end";
+    FSOUND_Stream_Close(s);
+}
+
+TEST_F(ManualSound, SetTimeSeeksBeforeAndDuringPlay)
+{
+    const auto wave = sound_fixtures::MakeWave(44100);
+    FSOUND_STREAM* s = Open(wave);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(FSOUND_Stream_SetTime(s, 250), 1);
+    ASSERT_GE(FSOUND_Stream_PlayEx(FSOUND_FREE, s, nullptr, 0), 0);
+    std::vector<float> out = fmod3_testing::Render(100);
+    for (int i = 0; i < 100; ++i) ASSERT_NEAR(out[std::size_t(i) * 2], sound_fixtures::WaveValue(11025 + i, 0), 1e-3);
+    FSOUND_Stream_SetTime(s, 10);
+    out = fmod3_testing::Render(100);
+    for (int i = 0; i < 100; ++i) ASSERT_NEAR(out[std::size_t(i) * 2], sound_fixtures::WaveValue(441 + i, 0), 1e-3);
+    FSOUND_Stream_Close(s);
+}
+
+TEST_F(ManualSound, PausedChannelIsSilentUntilUnpaused)
+{
+    const auto wave = sound_fixtures::MakeWave(2000);
+    FSOUND_STREAM* s = Open(wave);
+    EndRecord end;
+    FSOUND_Stream_SetEndCallback(s, &RecordEnd, &end);
+    const int channel = FSOUND_Stream_PlayEx(FSOUND_FREE, s, nullptr, 1);
+    ASSERT_GE(channel, 0);
+    for (float v : RenderFrames(4000)) ASSERT_EQ(v, 0.0f);
+    EXPECT_EQ(end.calls, 0);
+    EXPECT_EQ(FSOUND_SetPaused(channel, 0), 1);
+    const std::vector<float> out = fmod3_testing::Render(10);
+    EXPECT_NEAR(out[2], sound_fixtures::WaveValue(1, 0), 1e-3) << "starts where it was paused";
+    RenderFrames(4000);
+    EXPECT_EQ(end.calls, 1);
+    FSOUND_Stream_Close(s);
+}
+
+TEST_F(ManualSound, ClosedStreamCallsNothingMore)
+{
+    const auto wave = sound_fixtures::MakeWave(1000);
+    FSOUND_STREAM* s = Open(wave);
+    EndRecord end;
+    FSOUND_Stream_SetEndCallback(s, &RecordEnd, &end);
+    FSOUND_Stream_PlayEx(FSOUND_FREE, s, nullptr, 0);
+    fmod3_testing::Render(500);
+    EXPECT_EQ(FSOUND_Stream_Close(s), 1);
+    for (float v : RenderFrames(3000)) ASSERT_EQ(v, 0.0f);
+    EXPECT_EQ(end.calls, 0);
+    EXPECT_EQ(FSOUND_Stream_Close(s), 0) << "a closed handle is refused";
+    EXPECT_EQ(FSOUND_Stream_SetTime(s, 0), 0);
+}
+
+TEST_F(ManualSound, StopSoundFreesTheChannelWithoutEnding)
+{
+    const auto wave = sound_fixtures::MakeWave(4000);
+    FSOUND_STREAM* s = Open(wave);
+    EndRecord end;
+    FSOUND_Stream_SetEndCallback(s, &RecordEnd, &end);
+    const int channel = FSOUND_Stream_PlayEx(FSOUND_FREE, s, nullptr, 0);
+    fmod3_testing::Render(100);
+    EXPECT_EQ(FSOUND_StopSound(channel), 1);
+    for (float v : RenderFrames(5000)) ASSERT_EQ(v, 0.0f);
+    EXPECT_EQ(end.calls, 0);
+    EXPECT_EQ(FSOUND_StopSound(channel), 0);
+    EXPECT_EQ(FSOUND_StopSound(-5), 0);
+    FSOUND_Sample_Free(nullptr);
+    FSOUND_Stream_Close(s);
+}
+
+// Decoded streams of each kind play for their length and then end.
+struct LengthCase {
+    std::string name;
+    std::function<std::vector<uint8_t>()> bytes;
+    int64_t frames;  // at the mixer's 44.1 kHz
+    bool audible;
+};
+
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
+
+class StreamLength : public ManualSound, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(StreamLength, PlaysForItsLengthThenEnds)
+{
+    const auto bytes = GetParam().bytes();
+    FSOUND_STREAM* s = Open(bytes);
+    ASSERT_NE(s, nullptr);
+    EndRecord end;
+    FSOUND_Stream_SetEndCallback(s, &RecordEnd, &end);
+    ASSERT_GE(FSOUND_Stream_PlayEx(FSOUND_FREE, s, nullptr, 0), 0);
+    const int64_t expected = GetParam().frames;
+    const std::vector<float> out = RenderFrames(int(expected) + 44100, 1024);
+    EXPECT_EQ(end.calls, 1);
+    // Within 5 ms plus one render block (decoder delay and resampler edges).
+    EXPECT_NEAR(double(end.frame), double(expected), 220.0 + 1024.0);
+    float peak = 0;
+    for (float v : out) peak = std::max(peak, std::abs(v));
+    if (GetParam().audible) {
+        EXPECT_GT(peak, 0.1f);
+    } else {
+        EXPECT_LT(peak, 1e-3f);
+    }
+    FSOUND_Stream_Close(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, StreamLength,
+    ::testing::Values(LengthCase{"WaveDeclaringGigabytesPlaysWhatItHolds", [] { return WaveDeclaring(3000, 0xDFDFDFDF); }, 3000, true},
+                      LengthCase{"Wave22kResampled", [] { return sound_fixtures::MakeWave(11025, 2, 22050); }, 22050, true},
+                      LengthCase{"Vorbis", [] { return sound_fixtures::MakeVorbis(0.5); }, 22050, true},
+                      LengthCase{"Vorbis22kMono", [] { return sound_fixtures::MakeVorbis(0.5, 1, 22050); }, 22050, true},
+                      LengthCase{"MpegSilence", [] { return sound_fixtures::MakeMpeg(20); }, 20 * 1152, false}),
+    [](const ::testing::TestParamInfo<LengthCase>& info) { return info.param.name; });
+
+TEST_F(ManualSound, StreamPlaysAgainAfterItEnded)
+{
+    const auto wave = sound_fixtures::MakeWave(1000);
+    FSOUND_STREAM* s = Open(wave);
+    EndRecord end;
+    FSOUND_Stream_SetEndCallback(s, &RecordEnd, &end);
+    FSOUND_Stream_PlayEx(FSOUND_FREE, s, nullptr, 0);
+    RenderFrames(3000);
+    ASSERT_EQ(end.calls, 1);
+    ASSERT_GE(FSOUND_Stream_PlayEx(FSOUND_FREE, s, nullptr, 0), 0);
+    const std::vector<float> out = fmod3_testing::Render(10);
+    EXPECT_NEAR(out[2], sound_fixtures::WaveValue(1, 0), 1e-3);
+    RenderFrames(3000);
+    EXPECT_EQ(end.calls, 2);
+    FSOUND_Stream_Close(s);
+}
+
+TEST_F(ManualSound, ChannelsRunOut)
+{
+    // 32 channels from SetUp; each stream takes one.
+    const auto wave = sound_fixtures::MakeWave(100);
+    std::vector<FSOUND_STREAM*> streams;
+    for (int i = 0; i < 33; ++i) streams.push_back(Open(wave));
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(FSOUND_Stream_PlayEx(FSOUND_FREE, streams[std::size_t(i)], nullptr, 1), i);
+    EXPECT_EQ(FSOUND_Stream_PlayEx(FSOUND_FREE, streams[32], nullptr, 1), -1);
+    for (FSOUND_STREAM* s : streams) FSOUND_Stream_Close(s);
+}
+
+}  // namespace
