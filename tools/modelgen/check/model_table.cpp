@@ -28,6 +28,18 @@ bool facesEye(const Analysis& a, std::size_t tri, Vec3 eye)
     return dot(cross(p1 - p0, p2 - p0), eye - p0) > 0;
 }
 
+// How often the closed surface winds around p: 1 inside a counter-clockwise body, 0 outside.
+double windingNumber(const Mesh& mesh, Vec3 p)
+{
+    double solid = 0;
+    for (const Tri& t : mesh.tri) {
+        const Vec3 a = mesh.pos[t[0]] - p, b = mesh.pos[t[1]] - p, c = mesh.pos[t[2]] - p;
+        const double la = length(a), lb = length(b), lc = length(c);
+        solid += 2 * std::atan2(dot(a, cross(b, c)), la * lb * lc + dot(a, b) * lc + dot(b, c) * la + dot(c, a) * lb);
+    }
+    return solid / (4 * M_PI);
+}
+
 // ---------------------------------------------------------------------------------------
 // Sky sphere
 
@@ -672,16 +684,22 @@ void machineFacts(const Analysis& a, Report& rep)
     rep.near(depth(0, 0), 0.09, 0.005, name + " depth of P(0) inside the hull");
     rep.equal(elsewhere, 0, name + " positions outside the notch and the dish more than 0.1 inside the hull");
 
-    // Wound to be seen from outside: no triangle counter-clockwise seen from the origin.
-    int fromOrigin = 0;
-    for (std::size_t t = 0; t < a.mesh.tri.size(); ++t)
-        fromOrigin += facesEye(a, t, {0, 0, 0});
-    rep.equal(fromOrigin, 0, name + " triangles counter-clockwise seen from the origin");
+    // Counter-clockwise seen from outside the body: just in front of each triangle lies
+    // outside the closed surface, just behind it inside. (The origin is no viewpoint for
+    // this: the notch and the dished end hold faces that look toward it from outside.)
+    int notFromOutside = 0;
+    for (std::size_t t = 0; t < a.mesh.tri.size(); ++t) {
+        const Tri& tr = a.mesh.tri[t];
+        const Vec3 p0 = a.mesh.pos[tr[0]], p1 = a.mesh.pos[tr[1]], p2 = a.mesh.pos[tr[2]];
+        const Vec3 c = (p0 + p1 + p2) * (1.0 / 3.0), n = normalized(cross(p1 - p0, p2 - p0));
+        const double front = windingNumber(a.mesh, c + n * 1e-4), back = windingNumber(a.mesh, c - n * 1e-4);
+        notFromOutside += std::fabs(front) > 0.5 || std::fabs(back - 1) > 0.5;
+    }
+    rep.equal(notFromOutside, 0, name + " triangles not counter-clockwise seen from outside");
 }
 
 ModelExpect machinePiece()
 {
-    auto name = [](int row) { return "DrawMeshMachinePiece row " + std::to_string(row) + " n"; };
     ModelExpect e;
     e.function = "DrawMeshMachinePiece";
     e.rows = 2880;
@@ -715,9 +733,6 @@ ModelExpect machinePiece()
     // Outward normals of the positions turned 175 degrees about x, then stretched.
     e.normalRule = {scaleMat(1.05, 1.0, 1.8536) * rotXDeg(175.0), Mat3{}, 0.023, 0.004};
     e.facts = machineFacts;
-    // The normals of the first and the last triangle: the rings next to the poles are shaped
-    // toward them, but within the stated ring extents they come to within a few degrees only.
-    e.gaps = {name(0), name(1), name(2), name(2877), name(2878), name(2879)};
     // The notch and the dish are shallower than stated, the hull smaller: deeper ones turn
     // triangles toward the origin or break the ring extents.
     for (const char* g : {"volume of the convex hull", "positions on the convex hull", "notch positions more than 0.1",

@@ -357,7 +357,7 @@ std::vector<double> solveDense(std::vector<std::vector<double>> A, std::vector<d
 }
 
 // Moves the free y and z of the rings next to the poles until the rule gives the stated
-// normals there, keeping every triangle turned away from the origin and every ring within
+// normals there, keeping every normal near the half-turned surface normal and every ring within
 // its extents (the positions that reach an extent stay).
 void matchNormals(const Params& p, Mesh& mesh, const std::string& path)
 {
@@ -425,15 +425,13 @@ void matchNormals(const Params& p, Mesh& mesh, const std::string& path)
         if (v.partner >= 0)
             mesh.pos[v.partner].x += d;
     };
-    std::set<int> watched, touched;
+    std::set<int> touched;
     for (const Var& v : vars)
-        for (int t : fans[v.point]) {
-            watched.insert(t);
+        for (int t : fans[v.point])
             for (int c : mesh.tri[t])
                 touched.insert(c);
-        }
-    // The residuals: three per stated normal, one per touched position (turned too far),
-    // one per watched triangle (toward the origin). Each can be taken alone.
+    // The residuals: three per stated normal, one per touched position (turned too far).
+    // Each can be taken alone.
     struct Term {
         int kind, index, component;
     };
@@ -443,22 +441,14 @@ void matchNormals(const Params& p, Mesh& mesh, const std::string& path)
             terms.push_back({0, static_cast<int>(k), c});
     for (int v : touched)
         terms.push_back({1, v, 0});
-    for (int t : watched)
-        terms.push_back({2, t, 0});
     auto term = [&](const Term& t) {
         if (t.kind == 0) {
             const Vec3 d = ruleNormal(mesh, fans, targets[t.index].first, frame) - targets[t.index].second;
             return t.component == 0 ? d.x : t.component == 1 ? d.y : d.z;
         }
-        if (t.kind == 1) {
-            // Every written normal stays within 21.7 degrees of the half-turned surface normal.
-            const Vec3 g = ruleNormal(mesh, fans, t.index, Mat3{});
-            return 0.1 * std::max(0.0, angleDeg(ruleNormal(mesh, fans, t.index, frame), {g.x, -g.y, -g.z}) - 21.4);
-        }
-        const Tri& tr = mesh.tri[t.index];
-        const Vec3 p0 = mesh.pos[tr[0]];
-        const Vec3 n = normalized(cross(mesh.pos[tr[1]] - p0, mesh.pos[tr[2]] - p0));
-        return 3 * std::max(0.0, dot(n, Vec3{} - p0) + 0.002);
+        // Every written normal stays within 21.7 degrees of the half-turned surface normal.
+        const Vec3 g = ruleNormal(mesh, fans, t.index, Mat3{});
+        return 0.1 * std::max(0.0, angleDeg(ruleNormal(mesh, fans, t.index, frame), {g.x, -g.y, -g.z}) - 21.4);
     };
     auto residuals = [&]() {
         std::vector<double> res;
@@ -469,31 +459,24 @@ void matchNormals(const Params& p, Mesh& mesh, const std::string& path)
     // The terms that a variable reaches: those of the positions and triangles around it.
     std::vector<std::vector<int>> reach(vars.size());
     for (std::size_t j = 0; j < vars.size(); ++j) {
-        std::set<int> near{vars[j].point}, tris;
+        std::set<int> near{vars[j].point};
         for (int p0 : {vars[j].point, vars[j].partner})
             if (p0 >= 0)
-                for (int t : fans[p0]) {
-                    tris.insert(t);
+                for (int t : fans[p0])
                     for (int c : mesh.tri[t])
                         near.insert(c);
-                }
         for (std::size_t i = 0; i < terms.size(); ++i) {
             const Term& t = terms[i];
-            if ((t.kind == 0 && near.count(targets[t.index].first)) || (t.kind == 1 && near.count(t.index)) ||
-                (t.kind == 2 && tris.count(t.index)))
+            if ((t.kind == 0 && near.count(targets[t.index].first)) || (t.kind == 1 && near.count(t.index)))
                 reach[j].push_back(static_cast<int>(i));
         }
     }
-    // Triangles toward the origin and normals turned too far, with no margin.
+    // Normals turned too far, with no margin.
     auto broken = [&]() {
         int n = 0;
         for (int v : touched) {
             const Vec3 g = ruleNormal(mesh, fans, v, Mat3{});
             n += angleDeg(ruleNormal(mesh, fans, v, frame), {g.x, -g.y, -g.z}) > 21.7;
-        }
-        for (int t : watched) {
-            const Tri& tr = mesh.tri[t];
-            n += dot(cross(mesh.pos[tr[1]] - mesh.pos[tr[0]], mesh.pos[tr[2]] - mesh.pos[tr[0]]), Vec3{} - mesh.pos[tr[0]]) > 0;
         }
         return n;
     };
@@ -547,7 +530,7 @@ void matchNormals(const Params& p, Mesh& mesh, const std::string& path)
     // A stated normal that the rings' extents leave out of reach stays as near as it came
     // (the checker names it); a penalty is never left.
     if (broken() > 0)
-        throw std::runtime_error(path + ": the rings next to the poles turn a triangle toward the origin or a normal too far");
+        throw std::runtime_error(path + ": the rings next to the poles turn a normal too far");
 }
 
 } // namespace
