@@ -887,8 +887,6 @@ ModelExpect neuron()
     // Outward smooth normals (a, b, c) stored as (c, -b, a).
     e.normalRule = {Mat3{}, permuteMat(2, 1, 1, -1, 0, 1), 4.1, 2.0};
     e.facts = neuronFacts;
-    // The count follows from the shape; this body has a few more normals on the near side.
-    e.gaps = {"DrawMeshNeuron normals more than 90 degrees"};
     return e;
 }
 
