@@ -733,12 +733,6 @@ ModelExpect machinePiece()
     // Outward normals of the positions turned 175 degrees about x, then stretched.
     e.normalRule = {scaleMat(1.05, 1.0, 1.8536) * rotXDeg(175.0), Mat3{}, 0.023, 0.004};
     e.facts = machineFacts;
-    // The notch and the dish are shallower than stated, the hull smaller: deeper ones turn
-    // triangles toward the origin or break the ring extents.
-    for (const char* g : {"volume of the convex hull", "positions on the convex hull", "notch positions more than 0.1",
-                          "depth of P(12, 23)", "dish positions 0.1 to 0.19", "depth of P(0)",
-                          "positions outside the notch and the dish"})
-        e.gaps.push_back(std::string("DrawMeshMachinePiece ") + g);
     return e;
 }
 

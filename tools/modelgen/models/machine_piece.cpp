@@ -7,6 +7,9 @@
 #include "models.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <map>
 #include <stdexcept>
@@ -16,6 +19,7 @@ namespace mg {
 namespace {
 
 constexpr int kSegments = 32;
+constexpr int kHullRounds = 6, kHullSteps = 40; // rounds of steps that shape the hull
 constexpr int kRings = 16;
 constexpr double kHalfX = 3.2106; // x's odd part: -3.2106 sin(theta) sin(phi)
 
@@ -107,6 +111,7 @@ Params readParams(const std::string& path)
 }
 
 double& coord(Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+double cget(const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 // Where fixed values of a ring already reach lo or hi, the free ones keep a margin.
 void freeRange(const std::vector<double>& values, const std::vector<char>& fixed, double lo, double hi,
@@ -533,6 +538,552 @@ void matchNormals(const Params& p, Mesh& mesh, const std::string& path)
         throw std::runtime_error(path + ": the rings next to the poles turn a normal too far");
 }
 
+// ---------------------------------------------------------------------------------------
+// The convex hull: its volume, the notch and the dished end inside it.
+
+struct HullSpec {
+    double volume = 0;
+    int notch[4] = {}; // rings from, to; segments from, to
+    int notchCount = 0;
+    double notchLo = 0, notchHi = 0;
+    int dish[4] = {};
+    int dishCount = 0;
+    double dishLo = 0, dishHi = 0;
+    double pole0 = 0;
+    int deepR = 0, deepS = 0;
+    double deep = 0;
+    int insideCount = 0;
+    double insideLo = 0, insideHi = 0;
+};
+
+HullSpec readHullSpec(const std::string& path)
+{
+    const ContentFile f(path);
+    HullSpec h;
+    h.volume = f.one("hull").number(0);
+    auto window = [&](const char* key, int* w, int& count, double& lo, double& hi) {
+        const ContentLine& l = f.one(key);
+        f.need(l, 7);
+        for (int i = 0; i < 4; ++i)
+            w[i] = static_cast<int>(l.number(i));
+        count = static_cast<int>(l.number(4));
+        lo = l.number(5);
+        hi = l.number(6);
+    };
+    window("hullnotch", h.notch, h.notchCount, h.notchLo, h.notchHi);
+    window("hulldish", h.dish, h.dishCount, h.dishLo, h.dishHi);
+    h.pole0 = f.one("hullpole").number(0);
+    const ContentLine& d = f.one("hulldeepest");
+    f.need(d, 3);
+    h.deepR = static_cast<int>(d.number(0));
+    h.deepS = static_cast<int>(d.number(1));
+    h.deep = d.number(2);
+    const ContentLine& in = f.one("hullinside");
+    f.need(in, 3);
+    h.insideCount = static_cast<int>(in.number(0));
+    h.insideLo = in.number(1);
+    h.insideHi = in.number(2);
+    return h;
+}
+
+// One residual and its derivatives by the position coordinates (3 * position + axis).
+struct Residual {
+    double r = 0;
+    int what = 0, at = 0; // kind (0 normal, 1 depth, 2 volume, 3 smooth) and position
+    std::vector<std::pair<int, double>> d;
+};
+
+// Moves the free ring coordinates until the hull of the positions has the stated volume
+// and holds the notch, the dish, P(0) and the other positions at their stated depths,
+// keeping the enclosed volume, the ring extents, the x rule, the fixed positions and the
+// normals of the first and last triangle. Which positions lie on the hull and which
+// inside is chosen once, from the starting shape.
+void shapeHull(const Params& p, const HullSpec& h, Mesh& mesh, const std::string& path)
+{
+    const Mat3 frame = scaleMat(1.05, 1.0, 1.8536) * rotXDeg(175.0);
+    const int np = static_cast<int>(mesh.pos.size());
+    auto index = [](int r, int s) { return r == 0 ? 0 : r == kRings ? 1 + (kRings - 1) * kSegments : 1 + (r - 1) * kSegments + s; };
+    auto ringOf = [](int i) { return i == 0 ? 0 : i == 1 + (kRings - 1) * kSegments ? kRings : 1 + (i - 1) / kSegments; };
+    auto segOf = [](int i) { return (i - 1) % kSegments; };
+    std::vector<std::vector<int>> fans(np), nbrs(np);
+    for (std::size_t t = 0; t < mesh.tri.size(); ++t)
+        for (int c = 0; c < 3; ++c) {
+            fans[mesh.tri[t][c]].push_back(static_cast<int>(t));
+            nbrs[mesh.tri[t][c]].push_back(mesh.tri[t][(c + 1) % 3]);
+        }
+
+    // Classes: 0 on the hull, 1 deep in the notch, 2 in the dish, 3 just inside, 4 P(0).
+    std::vector<int> cls(np, 0);
+    {
+        const std::vector<Tri> hull = convexHull(mesh.pos);
+        std::vector<double> d0(np);
+        for (int i = 0; i < np; ++i)
+            d0[i] = depthInHull(mesh.pos, hull, mesh.pos[i]);
+        auto inWin = [&](int i, const int* w) {
+            const int r = ringOf(i), s = segOf(i);
+            return r >= 1 && r < kRings && r >= w[0] && r <= w[1] && s >= w[2] && s <= w[3];
+        };
+        auto pick = [&](std::vector<int> from, int count, int c) {
+            std::stable_sort(from.begin(), from.end(), [&](int a, int b) { return d0[a] > d0[b]; });
+            if (static_cast<int>(from.size()) < count)
+                throw std::runtime_error(path + ": too few positions for the hull's classes");
+            for (int k = 0; k < count; ++k)
+                cls[from[k]] = c;
+        };
+        cls[0] = 4;
+        const int deepest = index(h.deepR, h.deepS);
+        cls[deepest] = 1;
+        std::vector<int> notch, dish;
+        for (int i = 1; i < np - 1; ++i) {
+            if (i != deepest && inWin(i, h.notch))
+                notch.push_back(i);
+            if (inWin(i, h.dish))
+                dish.push_back(i);
+        }
+        // The notch's deep positions gather around its deepest one.
+        for (int i : notch) {
+            const double dr = (ringOf(i) - h.deepR) / 2.5, ds = (segOf(i) - h.deepS) / 4.5;
+            d0[i] = -(dr * dr + ds * ds) + 0.01 * d0[i];
+        }
+        pick(notch, h.notchCount - 1, 1);
+        pick(dish, h.dishCount, 2);
+        std::vector<int> rest;
+        for (int i = 1; i < np - 1; ++i)
+            if (cls[i] == 0)
+                rest.push_back(i);
+        pick(rest, h.insideCount, 3);
+    }
+
+    // The free coordinates: y and z of each ring position, x of each mirror pair (the
+    // x rule moves both alike), within the ring's extents; a coordinate that reaches an
+    // extent, or belongs to a fixed position, stays.
+    struct Var {
+        int a, b, axis; // positions moved (b: the mirror partner for x, or -1)
+        double lo, hi;
+    };
+    std::vector<Var> vars;
+    std::set<int> pinned;
+    for (const auto& kv : p.pins)
+        pinned.insert(index(kv.first.first, kv.first.second));
+    // The positions next to a stated ring normal along its segment keep the place that gives it.
+    for (const auto& kv : p.normals) {
+        const int r0 = kv.first.first, s0 = kv.first.second;
+        if (r0 == 1 || r0 == kRings - 1)
+            pinned.insert(index(r0 == 1 ? 2 : kRings - 2, s0));
+    }
+    const double margin = 0.0003;
+    for (int r = 1; r < kRings; ++r) {
+        const double* e = p.extent[r];
+        auto reaches = [&](int i, int axis) {
+            const double c = coord(mesh.pos[i], axis);
+            return std::fabs(c - e[2 * axis]) < 1e-7 || std::fabs(c - e[2 * axis + 1]) < 1e-7;
+        };
+        for (int s = 0; s < kSegments; ++s) {
+            const int i = index(r, s);
+            if (pinned.count(i))
+                continue;
+            for (int axis = 1; axis < 3; ++axis)
+                if (!reaches(i, axis))
+                    vars.push_back({i, -1, axis, e[2 * axis] + margin, e[2 * axis + 1] - margin});
+        }
+        for (int s = 0; s <= kSegments / 2; ++s) {
+            const int i = index(r, s), j = index(r, (kSegments - s) % kSegments);
+            if (pinned.count(i) || pinned.count(j) || reaches(i, 0) || reaches(j, 0))
+                continue;
+            // x(j) - x(i) stays; both within the extent.
+            const double dji = mesh.pos[j].x - mesh.pos[i].x;
+            vars.push_back({i, i == j ? -1 : j, 0, std::max(e[0], e[0] - dji) + margin, std::min(e[1], e[1] - dji) - margin});
+        }
+    }
+    const int nv = static_cast<int>(vars.size());
+    auto get = [&](const Var& v) { return coord(mesh.pos[v.a], v.axis); };
+    auto set = [&](const Var& v, double x) {
+        const double d = x - get(v);
+        coord(mesh.pos[v.a], v.axis) += d;
+        if (v.b >= 0)
+            mesh.pos[v.b].x += d;
+    };
+    for (const Var& v : vars)
+        set(v, std::clamp(get(v), v.lo, v.hi));
+    // Smoothness is measured from the shape at the start of each round.
+    std::vector<Vec3> start, startNormal, firstNormal;
+    auto newRound = [&]() {
+        start = mesh.pos;
+        startNormal.clear();
+        for (const Tri& t : mesh.tri)
+            startNormal.push_back(normalized(cross(start[t[1]] - start[t[0]], start[t[2]] - start[t[0]])));
+        if (firstNormal.empty())
+            firstNormal = startNormal;
+    };
+
+    std::vector<std::pair<int, Vec3>> stated;
+    for (const auto& [rs, n] : p.normals)
+        stated.push_back({index(rs.first, rs.second), n});
+
+    // Weights of the residuals; the depths of P(0), of the positions on the hull and of the
+    // dish count more in the last rounds.
+    double wPole = 1, wOn = 1, wDish = 1;
+    const double wNormal = 100, wAngle = 0.05, wOut = 2, wDepth = 1, wVolume = 2, wSmooth = 0.01, wFold = 1, minEdge = 0.06;
+    // The normal terms of one position (telling components, turned too far, out of the body).
+    auto normalTerms = [&](int v, double* out) {
+        const Vec3 n = ruleNormal(mesh, fans, v, frame), g = ruleNormal(mesh, fans, v, Mat3{});
+        out[0] = out[1] = out[2] = 0;
+        for (const auto& [i, want] : stated)
+            if (i == v) {
+                out[0] = wNormal * (n.x - want.x);
+                out[1] = wNormal * (n.y - want.y);
+                out[2] = wNormal * (n.z - want.z);
+            }
+        out[3] = wAngle * std::max(0.0, angleDeg(n, {g.x, -g.y, -g.z}) - 21.2);
+        out[4] = std::fabs(g.x) < 0.66 ? wOut * std::max(0.0, dot(n, g) + 0.01) : 0.0;
+    };
+    auto facetDepth = [&](const Tri& f, Vec3 q) {
+        const Vec3 n = normalized(cross(mesh.pos[f[1]] - mesh.pos[f[0]], mesh.pos[f[2]] - mesh.pos[f[0]]));
+        return dot(n, mesh.pos[f[0]] - q);
+    };
+    std::vector<int> hullPts;
+    for (int i = 0; i < np; ++i)
+        if (cls[i] == 0)
+            hullPts.push_back(i);
+    auto hullOf = [&]() {
+        std::vector<Vec3> pts;
+        for (int i : hullPts)
+            pts.push_back(mesh.pos[i]);
+        std::vector<Tri> hull = convexHull(pts);
+        for (Tri& t : hull)
+            for (int& c : t)
+                c = hullPts[c];
+        return hull;
+    };
+    auto band = [&](int i, double& lo, double& hi) {
+        switch (cls[i]) {
+        case 0: lo = -1e300; hi = 0; break;
+        case 1: lo = i == index(h.deepR, h.deepS) ? h.deep - 0.0001 : h.notchLo;
+                hi = i == index(h.deepR, h.deepS) ? h.deep + 0.0001 : h.notchHi; break;
+        case 2: lo = h.dishLo; hi = h.dishHi; break;
+        case 3: lo = h.insideLo; hi = h.insideHi; break;
+        default: lo = h.pole0 - 0.001; hi = h.pole0 + 0.001; break;
+        }
+    };
+    // All residuals; with derivatives when asked.
+    auto residuals = [&](bool withD) {
+        std::vector<Residual> res;
+        // Normals.
+        std::vector<std::array<double, 5>> nt(np);
+        for (int v = 0; v < np; ++v)
+            normalTerms(v, nt[v].data());
+        std::vector<std::array<Residual, 5>> nr(np);
+        for (int v = 0; v < np; ++v)
+            for (int k = 0; k < 5; ++k)
+            {
+                nr[v][k].r = nt[v][k];
+                nr[v][k].what = k;
+                nr[v][k].at = v;
+            }
+        if (withD)
+            for (int q = 0; q < np; ++q) {
+                std::set<int> near{q};
+                for (int m : nbrs[q])
+                    near.insert(m);
+                for (int axis = 0; axis < 3; ++axis) {
+                    coord(mesh.pos[q], axis) += 1e-6;
+                    for (int v : near) {
+                        double t[5];
+                        normalTerms(v, t);
+                        for (int k = 0; k < 5; ++k)
+                            if (t[k] != nt[v][k])
+                                nr[v][k].d.push_back({3 * q + axis, (t[k] - nt[v][k]) / 1e-6});
+                    }
+                    coord(mesh.pos[q], axis) -= 1e-6;
+                }
+            }
+        for (auto& a : nr)
+            for (auto& r : a)
+                if (r.r != 0 || !r.d.empty())
+                    res.push_back(std::move(r));
+        // Depths against the hull of the positions meant to be on it.
+        const std::vector<Tri> hull = hullOf();
+        for (int i = 0; i < np; ++i) {
+            double best = 1e300;
+            const Tri* bf = nullptr;
+            for (const Tri& f : hull) {
+                const double d = facetDepth(f, mesh.pos[i]);
+                if (d < best) {
+                    best = d;
+                    bf = &f;
+                }
+            }
+            double lo, hi;
+            band(i, lo, hi);
+            if (best >= lo && best <= hi)
+                continue;
+            const double w = wDepth * (i == index(h.deepR, h.deepS) ? 5 : cls[i] == 4 ? wPole : cls[i] == 0 ? wOn : cls[i] == 2 ? wDish : 1);
+            const double sign = best > hi ? 1 : -1;
+            Residual r;
+            r.what = 10 + cls[i];
+            r.at = i;
+            r.r = w * (best > hi ? best - hi : lo - best);
+            if (withD) {
+                const Tri f = *bf;
+                for (int c = -1; c < 3; ++c) {
+                    const int q = c < 0 ? i : f[c];
+                    if (c >= 0 && q == i)
+                        continue;
+                    for (int axis = 0; axis < 3; ++axis) {
+                        coord(mesh.pos[q], axis) += 1e-6;
+                        const double d = facetDepth(f, mesh.pos[i]);
+                        coord(mesh.pos[q], axis) -= 1e-6;
+                        r.d.push_back({3 * q + axis, w * sign * (d - best) / 1e-6});
+                    }
+                }
+            }
+            res.push_back(std::move(r));
+        }
+        // No triangle turns over: each stays within 70 degrees of where the round started
+        // and within 80 degrees of where the first round started.
+        for (std::size_t t = 0; t < 2 * mesh.tri.size(); ++t) {
+            const Tri& tr = mesh.tri[t % mesh.tri.size()];
+            const Vec3 was = t < mesh.tri.size() ? startNormal[t] : firstNormal[t - mesh.tri.size()];
+            const double least = t < mesh.tri.size() ? 0.35 : 0.17;
+            auto turn = [&]() {
+                return dot(normalized(cross(mesh.pos[tr[1]] - mesh.pos[tr[0]], mesh.pos[tr[2]] - mesh.pos[tr[0]])), was);
+            };
+            const double c = turn();
+            if (c >= least)
+                continue;
+            Residual r;
+            r.r = wFold * (least - c);
+            r.what = 40;
+            r.at = tr[0];
+            if (withD)
+                for (int q : tr)
+                    for (int axis = 0; axis < 3; ++axis) {
+                        coord(mesh.pos[q], axis) += 1e-6;
+                        const double c1 = turn();
+                        coord(mesh.pos[q], axis) -= 1e-6;
+                        r.d.push_back({3 * q + axis, -wFold * (c1 - c) / 1e-6});
+                    }
+            res.push_back(std::move(r));
+        }
+        // No triangle thins to a sliver: its lowest height stays above the least edge's tenth.
+        for (const Tri& tr : mesh.tri) {
+            auto height = [&]() {
+                const Vec3 a = mesh.pos[tr[0]], b = mesh.pos[tr[1]], c = mesh.pos[tr[2]];
+                const double twice = length(cross(b - a, c - a));
+                return twice / std::max({length(b - a), length(c - b), length(a - c)});
+            };
+            const double hgt = height();
+            if (hgt >= 0.1 * minEdge)
+                continue;
+            Residual r;
+            r.r = 10 * wFold * (0.1 * minEdge - hgt);
+            r.what = 43;
+            r.at = tr[0];
+            if (withD)
+                for (int q : tr)
+                    for (int axis = 0; axis < 3; ++axis) {
+                        coord(mesh.pos[q], axis) += 1e-6;
+                        const double h1 = height();
+                        coord(mesh.pos[q], axis) -= 1e-6;
+                        r.d.push_back({3 * q + axis, -10 * wFold * (h1 - hgt) / 1e-6});
+                    }
+            res.push_back(std::move(r));
+        }
+        // No edge shrinks to nothing.
+        for (int i = 0; i < np; ++i)
+            for (int j : nbrs[i]) {
+                const Vec3 e = mesh.pos[i] - mesh.pos[j];
+                const double len = length(e);
+                if (len >= minEdge)
+                    continue;
+                Residual r;
+                r.r = wFold * (minEdge - len);
+                r.what = 41;
+                r.at = i;
+                const Vec3 g = e * (-wFold / len);
+                r.d = {{3 * i, g.x}, {3 * i + 1, g.y}, {3 * i + 2, g.z}, {3 * j, -g.x}, {3 * j + 1, -g.y}, {3 * j + 2, -g.z}};
+                res.push_back(std::move(r));
+            }
+        // Volumes of the hull and of the body.
+        auto volumeTerm = [&](const std::vector<Tri>& tris, double want) {
+            Residual r;
+            double vol = 0;
+            for (const Tri& t : tris) {
+                const Vec3 a = mesh.pos[t[0]], b = mesh.pos[t[1]], c = mesh.pos[t[2]];
+                vol += dot(a, cross(b, c)) / 6;
+                if (withD) {
+                    const Vec3 g[3] = {cross(b, c) * (1.0 / 6), cross(c, a) * (1.0 / 6), cross(a, b) * (1.0 / 6)};
+                    for (int k = 0; k < 3; ++k) {
+                        r.d.push_back({3 * t[k], wVolume * g[k].x});
+                        r.d.push_back({3 * t[k] + 1, wVolume * g[k].y});
+                        r.d.push_back({3 * t[k] + 2, wVolume * g[k].z});
+                    }
+                }
+            }
+            r.r = wVolume * (vol - want);
+            r.what = 20;
+            res.push_back(std::move(r));
+        };
+        volumeTerm(hull, h.volume);
+        volumeTerm(mesh.tri, p.volume);
+        // Smooth changes: neighbours move alike.
+        for (int i = 0; i < np; ++i)
+            for (int j : nbrs[i])
+                if (i < j || std::find(nbrs[j].begin(), nbrs[j].end(), i) == nbrs[j].end())
+                    for (int axis = 0; axis < 3; ++axis) {
+                        Residual r;
+                        r.r = wSmooth * ((coord(mesh.pos[i], axis) - cget(start[i], axis)) -
+                                         (coord(mesh.pos[j], axis) - cget(start[j], axis)));
+                        if (r.r == 0 && !withD)
+                            continue;
+                        r.d = {{3 * i + axis, wSmooth}, {3 * j + axis, -wSmooth}};
+                        r.what = 30;
+                        r.at = i;
+                        res.push_back(std::move(r));
+                    }
+        return res;
+    };
+    auto cost = [&]() {
+        double c = 0;
+        for (const Residual& r : residuals(false))
+            c += r.r * r.r;
+        return c;
+    };
+    // Coordinate -> variables that move it.
+    std::vector<std::vector<int>> varsOf(3 * np);
+    for (int k = 0; k < nv; ++k) {
+        varsOf[3 * vars[k].a + vars[k].axis].push_back(k);
+        if (vars[k].b >= 0)
+            varsOf[3 * vars[k].b].push_back(k);
+    }
+    double lambda = 1e-2;
+    for (int iter = 0; iter < kHullRounds * kHullSteps; ++iter) {
+        if (iter % kHullSteps == 0) {
+            newRound();
+            lambda = 1e-2;
+            // The last rounds hold the counted facts harder.
+            if (iter / kHullSteps >= kHullRounds - 2) {
+                wPole = 5;
+                wOn = 8;
+                wDish = 3;
+            }
+        }
+        const std::vector<Residual> res = residuals(true);
+        double c0 = 0;
+        for (const Residual& r : res)
+            c0 += r.r * r.r;
+        // Rows over variables.
+        std::vector<std::vector<std::pair<int, double>>> J(res.size());
+        std::vector<double> rv(res.size());
+        for (std::size_t i = 0; i < res.size(); ++i) {
+            rv[i] = res[i].r;
+            std::map<int, double> row;
+            for (const auto& [c, d] : res[i].d)
+                for (int k : varsOf[c])
+                    row[k] += d;
+            J[i].assign(row.begin(), row.end());
+        }
+        std::vector<double> b(nv, 0.0);
+        for (std::size_t i = 0; i < J.size(); ++i)
+            for (const auto& [k, d] : J[i])
+                b[k] -= d * rv[i];
+        // Coordinates held at a bound that the step would cross stay.
+        std::vector<char> held(nv, 0);
+        for (int k = 0; k < nv; ++k) {
+            const double c = get(vars[k]);
+            held[k] = (c <= vars[k].lo + 1e-12 && b[k] < 0) || (c >= vars[k].hi - 1e-12 && b[k] > 0);
+            if (held[k])
+                b[k] = 0;
+        }
+        // (J^T J + lambda) x = -J^T r by conjugate gradients.
+        auto apply = [&](const std::vector<double>& x) {
+            std::vector<double> y(nv, 0.0);
+            for (const auto& row : J) {
+                double s = 0;
+                for (const auto& [k, d] : row)
+                    s += d * x[k];
+                for (const auto& [k, d] : row)
+                    y[k] += d * s;
+            }
+            for (int k = 0; k < nv; ++k)
+                y[k] = held[k] ? 0 : y[k] + lambda * x[k];
+            return y;
+        };
+        std::vector<double> x(nv, 0.0), rr = b, pp = b;
+        double rs = 0;
+        for (double v : rr)
+            rs += v * v;
+        for (int it = 0; it < 200 && rs > 1e-24; ++it) {
+            const std::vector<double> Ap = apply(pp);
+            double pAp = 0;
+            for (int k = 0; k < nv; ++k)
+                pAp += pp[k] * Ap[k];
+            const double alpha = rs / pAp;
+            double rs1 = 0;
+            for (int k = 0; k < nv; ++k) {
+                x[k] += alpha * pp[k];
+                rr[k] -= alpha * Ap[k];
+                rs1 += rr[k] * rr[k];
+            }
+            for (int k = 0; k < nv; ++k)
+                pp[k] = rr[k] + rs1 / rs * pp[k];
+            rs = rs1;
+        }
+        std::vector<double> keep(nv);
+        for (int k = 0; k < nv; ++k) {
+            keep[k] = get(vars[k]);
+            set(vars[k], std::clamp(keep[k] + x[k], vars[k].lo, vars[k].hi));
+        }
+        const double c1 = cost();
+        if (c1 > c0) {
+            for (int k = 0; k < nv; ++k)
+                set(vars[k], keep[k]);
+            lambda *= 4;
+        } else {
+            lambda = std::max(1e-6, lambda * 0.4);
+            if (c1 < 1e-12)
+                break;
+        }
+    }
+    // Four decimals, and no value exactly zero.
+    auto roundAll = [&]() {
+        for (Vec3& v : mesh.pos)
+            for (int axis = 0; axis < 3; ++axis) {
+                double& c = coord(v, axis);
+                c = round4(c);
+                if (c == 0)
+                    c = 0.0001;
+            }
+    };
+    roundAll();
+    // A position meant for the hull that stays just inside it steps out onto it, along the
+    // nearest face's normal.
+    std::vector<std::vector<int>> varsAt(np);
+    for (int k = 0; k < nv; ++k)
+        varsAt[vars[k].a].push_back(k);
+    for (int pass = 0; pass < 5; ++pass) {
+        const std::vector<Tri> hull = convexHull(mesh.pos);
+        for (int i = 0; i < np; ++i) {
+            if (cls[i] != 0)
+                continue;
+            double best = 1e300;
+            Vec3 n;
+            for (const Tri& f : hull) {
+                const double d = facetDepth(f, mesh.pos[i]);
+                if (d < best) {
+                    best = d;
+                    n = normalized(cross(mesh.pos[f[1]] - mesh.pos[f[0]], mesh.pos[f[2]] - mesh.pos[f[0]]));
+                }
+            }
+            if (best <= 0.00005)
+                continue;
+            for (int k : varsAt[i])
+                set(vars[k], std::clamp(get(vars[k]) + cget(n, vars[k].axis) * (best + 0.001), vars[k].lo, vars[k].hi));
+        }
+        roundAll();
+    }
+}
+
 } // namespace
 
 Model buildMachinePiece(const std::string& dataDir)
@@ -572,6 +1123,7 @@ Model buildMachinePiece(const std::string& dataDir)
         for (int s = 0; s < kSegments; ++s)
             ring[(r - 1) * kSegments + s] = caps[(r - 1) * kSegments + s];
     model.mesh = gridMesh(p, ring, &model.cornerTex);
+    shapeHull(p, readHullSpec(path), model.mesh, path);
     // Normals: outward, in the frame turned 175 degrees about x and stretched along x and z.
     std::vector<Vec3> n = angleWeightedNormals(model.mesh, scaleMat(1.05, 1.0, 1.8536) * rotXDeg(175.0));
     for (Vec3& v : n)
