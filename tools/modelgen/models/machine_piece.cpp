@@ -2,7 +2,10 @@
 // segments, with a notch in its rim and a dished end, from data/machine_piece.txt.
 // Every ring is fitted to its stated extents; x keeps the rule
 // x(r, s) - x(r, 32 - s) = -6.4212 sin(theta) sin(phi); the body's fullness is chosen so
-// that it encloses the stated volume.
+// that it encloses the stated volume. The rings next to the poles are then shaped for the
+// stated normals there, and a last stage moves the free coordinates until the convex hull
+// has its stated volume and the notch, the dished end and the other positions lie at their
+// stated depths inside it.
 #include "content_file.h"
 #include "models.h"
 
