@@ -78,8 +78,8 @@ public:
     Song(std::unique_ptr<openmpt::module> module);
     ~Song();
     void Start();
-    // Mixes `frames` frames into `out` in chunks of at most one tick and calls
-    // the Zxx callback for each Zxx cell of every newly played row.
+    // Mixes `frames` frames into `out` in chunks of at most a quarter tick and
+    // calls the Zxx callback for each Zxx cell of every newly played row.
     void Mix(float* out, int frames, int rate, int64_t firstFrame);
 
     FMUSIC_CALLBACK zxxCallback = nullptr;

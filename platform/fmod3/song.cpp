@@ -1,7 +1,9 @@
 // Tracker modules through libopenmpt, with Zxx detection: the module is mixed
-// in chunks no longer than one tick, and after each chunk the played (order,
-// row) is compared with the last one seen. A new one fires the callback once
-// for each Zxx cell of that row, found in a table built at load time.
+// in chunks no longer than a quarter tick, and after each chunk the played
+// (order, row) is compared with the last one seen. A new one fires the
+// callback once for each Zxx cell of that row, found in a table built at load
+// time; so does the same one once it has outlasted its length (a loop over
+// that single row).
 #include <libopenmpt/libopenmpt.hpp>
 
 #include <algorithm>
