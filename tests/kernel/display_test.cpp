@@ -363,6 +363,66 @@ TEST_F(DisplayTest, CloseTearsDownInsideTheWindowProcedure)
     EXPECT_EQ(kernel.RenderContext, nullptr);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);  // display mode restored
     EXPECT_TRUE(win32test::MessageBoxes().empty());
+    // Whatever the caller does next runs without a current context.
+    EXPECT_EQ(wglGetCurrentDC(), nullptr);
+    EXPECT_EQ(win32test::ContextCount(), 0u);
+    EXPECT_EQ(win32test::WindowCount(), 0u);
+}
+
+TEST_F(DisplayTest, FocusLostWithoutMinimisingKeepsDrawing)
+{
+    CountingKernel kernel;
+    ASSERT_TRUE(kernel.Create("t", 640, 480, -1, -1, 32));
+    MSG pending;
+    while (PeekMessageA(&pending, nullptr, 0, 0, PM_NOREMOVE) && kernel.Update()) {
+    }
+    SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
+    win32test::InjectFocus(kernel.Window, false);
+    const int before = kernel.renders;
+    EXPECT_TRUE(kernel.Update());
+    EXPECT_TRUE(kernel.Active);
+    EXPECT_EQ(win32test::PriorityClass(), DWORD(HIGH_PRIORITY_CLASS));
+    EXPECT_EQ(kernel.renders, before + 1);
+}
+
+TEST_F(DisplayTest, UpdateTakesOneMessagePerCall)
+{
+    // Before Create: a waiting message is removed, nothing is drawn.
+    CountingKernel kernel;
+    ASSERT_TRUE(PostMessageA(nullptr, WM_NULL, 0, 0));
+    EXPECT_FALSE(kernel.Update());
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(kernel.renders, 0);
+
+    ASSERT_TRUE(kernel.Create("t", 640, 480, -1, -1, 32));
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && kernel.Update()) {
+    }
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(PostMessageA(kernel.Window, WM_NULL, WPARAM(i), 0));
+    const int before = kernel.renders;
+    EXPECT_TRUE(kernel.Update());
+    EXPECT_EQ(kernel.renders, before + 1);
+    // The first one went; the other two wait, in order.
+    for (WPARAM expected : {WPARAM(1), WPARAM(2)}) {
+        ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(msg.wParam, expected);
+    }
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(DisplayTest, WindowProcedureWithoutAKernelIsTheDefault)
+{
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = &zel_cKernel::WndProc;
+    windowClass.lpszClassName = "NoKernel";
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+    ASSERT_EQ(zel_cKernel::GetKernel(), nullptr);
+    HWND window = CreateWindowExA(0, "NoKernel", "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    // The default procedure closes the window on WM_CLOSE.
+    zel_cKernel::WndProc(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(win32test::IsWindowAlive(window));
+    EXPECT_TRUE(win32test::MessageBoxes().empty());
 }
 
 TEST_F(DisplayTest, QueriesWithoutAWindow)
