@@ -3,6 +3,7 @@
 #include "recorder.h"
 
 #include <atomic>
+#include <csignal>
 #include <thread>
 
 namespace {
@@ -319,6 +320,23 @@ TEST_F(LayerTest, QuitAsksEveryWindowToClose)
     EXPECT_NE(messages[0].hwnd, messages[1].hwnd);
     for (const MSG& msg : messages)
         EXPECT_TRUE(msg.hwnd == first || msg.hwnd == second);
+}
+
+TEST_F(LayerTest, RealSignalsArriveAsClose)
+{
+    // Ctrl+C and a polite kill reach the program as a close request, not as
+    // the default action that would end the process on the spot.
+    HWND window = Create();
+    ASSERT_NE(window, nullptr);
+    for (int signalNumber : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signalNumber);
+        Drain();
+        ASSERT_EQ(std::raise(signalNumber), 0);
+        std::vector<MSG> messages = Drain();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].message, UINT(WM_CLOSE));
+        EXPECT_EQ(messages[0].hwnd, window);
+    }
 }
 
 class KeyMapping : public LayerTest, public ::testing::WithParamInterface<int> {};
