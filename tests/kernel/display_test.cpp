@@ -63,6 +63,16 @@ TEST_F(DisplayTest, FullscreenCreateSetsTheDefaultsAndTheProjection)
 {
     CountingKernel kernel;
     ASSERT_TRUE(kernel.Create("Marble Orchestra", 640, 480, -1, -1, 32));
+    // The set-up calls, in order.
+    const std::vector<std::string> setUp = {"AdjustWindowRectEx", "RegisterClassA", "ChangeDisplaySettingsA",
+                                            "CreateWindowExA", "GetDC", "ChoosePixelFormat", "SetPixelFormat",
+                                            "wglCreateContext", "wglMakeCurrent", "ShowWindow",
+                                            "SetForegroundWindow", "SetFocus"};
+    std::vector<std::string> calls;
+    for (const std::string& call : win32test::CallLog()) {
+        if (std::find(setUp.begin(), setUp.end(), call) != setUp.end()) calls.push_back(call);
+    }
+    EXPECT_EQ(calls, setUp);
     EXPECT_TRUE(kernel.Created);
     EXPECT_TRUE(kernel.Fullscreen);
     EXPECT_TRUE(kernel.Active);
@@ -442,7 +452,12 @@ TEST_F(DisplayTest, QueriesWithoutAWindow)
     EXPECT_FALSE(kernel.SetTitle("sync_buffer = 1"));
     EXPECT_EQ(win32test::Titles(), std::vector<std::string>{"sync_buffer = 1"});
     kernel.DestroyDisplayWindow();
+    EXPECT_EQ(kernel.GetX(), 0);
+    EXPECT_EQ(kernel.GetY(), 0);
     EXPECT_EQ(kernel.GetWidth(), 0u);
+    EXPECT_EQ(kernel.GetHeight(), 0u);
+    EXPECT_FALSE(kernel.SetTitle("after"));
+    EXPECT_EQ(win32test::Titles(), std::vector<std::string>{"sync_buffer = 1"});
     EXPECT_FALSE(kernel.Update());
 }
 
