@@ -230,6 +230,8 @@ TEST_F(DisplayTest, EachFailedCallInCreateLeavesNothingBehind)
         EXPECT_EQ(kernel.DeviceContext, nullptr);
         EXPECT_EQ(kernel.RenderContext, nullptr);
         EXPECT_EQ(wglGetCurrentDC(), nullptr);
+        EXPECT_EQ(win32test::ContextCount(), 0u);
+        EXPECT_EQ(win32test::WindowCount(), 0u);
         if (c.tearsDown) {
             EXPECT_FALSE(ClassRegistered());
             EXPECT_FALSE(kernel.Fullscreen);
