@@ -24,7 +24,7 @@ for t in "${targets[@]}"; do
   [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
   echo "fuzzing $name for ${seconds}s"
   log="build-fuzz/$name.log"
-  if ! "$t" -max_total_time="$seconds" -print_final_stats=1 "$corpus" "${seeds[@]}" > "$log" 2>&1; then
+  if ! "$t" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix=build-fuzz/ "$corpus" "${seeds[@]}" > "$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz target $name failed"
     exit 1

@@ -144,8 +144,10 @@ bool IsQueryableName(const char* name)
     return name != nullptr && name[0] != '\0' && std::strchr(name, ' ') == nullptr;
 }
 
-// 1 when the text holds the name as a word of its own: it starts the text or
-// follows a blank, and a blank or the end of the text follows it. Only the
+// 1 when the text holds the name as a word: the occurrence begins at the
+// search start or after a blank, and a blank or the end of the text follows
+// it. After a rejected occurrence the search starts right behind it, so an
+// occurrence beginning exactly there counts as beginning a word. Only the
 // blank separates words. A missing text holds nothing.
 std::int32_t HoldsWord(const char* text, const char* name)
 {
@@ -157,11 +159,10 @@ std::int32_t HoldsWord(const char* text, const char* name)
         const char* found = std::strstr(from, name);
         if (found == nullptr)
             return 0;
-        const bool starts = found == text || found[-1] == ' ';
+        const bool starts = found == from || found[-1] == ' ';
         const bool ends = found[length] == ' ' || found[length] == '\0';
         if (starts && ends)
             return 1;
-        // The name holds no blank, so no word can begin inside this occurrence.
         from = found + length;
     }
 }

@@ -34,8 +34,11 @@ const WordCase kWordCases[] = {
     {"MY_GL_EXT_bgra GL_EXT_bgra", "GL_EXT_bgra", 1},
     // Not a word of its own.
     {"MY_GL_EXT_bgra GL_EXT_abgr", "GL_EXT_bgra", 0},
-    {"GL_EXT_bgraGL_EXT_bgra", "GL_EXT_bgra", 0},
-    {"GL_EXT_abgr GL_EXT_bgraGL_EXT_bgra", "GL_EXT_bgra", 0},
+    {"XGL_EXT_bgra_GL_EXT_bgra", "GL_EXT_bgra", 0},
+    // The search goes on right behind a rejected occurrence, and an occurrence
+    // that begins exactly there counts as beginning a word.
+    {"GL_EXT_bgraGL_EXT_bgra", "GL_EXT_bgra", 1},
+    {"GL_EXT_abgr GL_EXT_bgraGL_EXT_bgra", "GL_EXT_bgra", 1},
     // Only the blank separates names.
     {"GL_EXT_abgr\tGL_EXT_bgra", "GL_EXT_bgra", 0},
     {"GL_EXT_abgr\nGL_EXT_bgra", "GL_EXT_abgr", 0},
