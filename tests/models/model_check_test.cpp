@@ -1,0 +1,188 @@
+// Every generated model, recorded through the GL stand-in, against the expectation table;
+// and the checker itself against streams broken on purpose.
+#include "gl_recorder.h"
+#include "models.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct DrawEntry {
+    const char* function;
+    void (*draw)();
+};
+
+const DrawEntry kModels[] = {
+    {"DrawMeshSkySphere", DrawMeshSkySphere},
+    {"DrawMeshTunnel", DrawMeshTunnel},
+    {"DrawMeshChromeCore", DrawMeshChromeCore},
+    {"DrawMeshMachinePiece", DrawMeshMachinePiece},
+    {"DrawMeshNeuron", DrawMeshNeuron},
+};
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const std::string& l : lines)
+        s += l + "\n";
+    return s;
+}
+
+std::vector<mg::FRow> rowsOf(void (*draw)())
+{
+    std::vector<mg::FRow> rows;
+    std::string error;
+    EXPECT_TRUE(mg::parseCalls(glrec::record(draw), rows, error)) << error;
+    return rows;
+}
+
+void PrintTo(const DrawEntry& e, std::ostream* os) { *os << e.function; }
+
+class GeneratedModel : public testing::TestWithParam<DrawEntry> {};
+
+TEST_P(GeneratedModel, MeetsEveryExpectationOfItsTable)
+{
+    const mg::ModelExpect* expect = mg::findModel(GetParam().function);
+    ASSERT_NE(expect, nullptr);
+    const std::vector<mg::FRow> rows = rowsOf(GetParam().draw);
+    std::vector<std::string> gaps;
+    const std::vector<std::string> failures = mg::checkModel(*expect, rows, &gaps);
+    EXPECT_TRUE(failures.empty()) << joined(failures);
+    if (!gaps.empty())
+        std::cout << "known gaps of " << GetParam().function << ":\n" << joined(gaps);
+}
+
+TEST_P(GeneratedModel, SendsTheSameCallsEveryTime)
+{
+    const std::vector<mg::GlCall> first = glrec::record(GetParam().draw);
+    const std::vector<mg::GlCall> second = glrec::record(GetParam().draw);
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        ASSERT_EQ(first[i].kind, second[i].kind) << "call " << i;
+        ASSERT_EQ(first[i].mode, second[i].mode) << "call " << i;
+        ASSERT_EQ(0, std::memcmp(first[i].v, second[i].v, sizeof first[i].v)) << "call " << i;
+    }
+    // One glBegin, three calls per row, one glEnd.
+    EXPECT_EQ(first.size(), 2 + 3 * static_cast<std::size_t>(mg::findModel(GetParam().function)->rows));
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, GeneratedModel, testing::ValuesIn(kModels),
+                         [](const testing::TestParamInfo<DrawEntry>& info) { return std::string(info.param.function); });
+
+// ---------------------------------------------------------------------------------------
+// The checker catches broken streams.
+
+struct Breakage {
+    const char* name;
+    void (*apply)(std::vector<mg::FRow>&);
+    const char* expectedFailure; // a fragment of one of the reported lines
+};
+
+void swapCorners(std::vector<mg::FRow>& rows) { std::swap(rows[30], rows[31]); }
+void dropTriangle(std::vector<mg::FRow>& rows) { rows.erase(rows.begin() + 60, rows.begin() + 63); }
+void turnNormals(std::vector<mg::FRow>& rows)
+{
+    // The normal frame turned a quarter turn about y: (x, y, z) -> (z, y, -x).
+    for (mg::FRow& r : rows) {
+        const float x = r.n[0];
+        r.n[0] = r.n[2];
+        r.n[2] = x == 0.0f ? 0.0f : -x;
+    }
+}
+void negativeZero(std::vector<mg::FRow>& rows)
+{
+    // A zero sent as -0.0f; a model without zeros gets one.
+    for (mg::FRow& r : rows)
+        for (float* v : {&r.n[0], &r.n[1], &r.n[2], &r.t[0], &r.t[1], &r.p[0], &r.p[1], &r.p[2]})
+            if (*v == 0.0f) {
+                *v = -0.0f;
+                return;
+            }
+    rows[0].t[0] = -0.0f;
+}
+void moveVertex(std::vector<mg::FRow>& rows)
+{
+    // One corner moved away from its grid point (the others at that position stay).
+    rows[4].p[1] += 0.25f;
+}
+void fiveDecimals(std::vector<mg::FRow>& rows) { rows[7].t[0] += 0.00003f; }
+void shiftTexture(std::vector<mg::FRow>& rows)
+{
+    for (mg::FRow& r : rows)
+        r.t[0] += 0.5f;
+}
+
+const Breakage kBreakages[] = {
+    {"ChangedWinding", swapCorners, "inconsistent winding"},
+    {"DroppedTriangle", dropTriangle, "rows: "},
+    {"TurnedNormalFrame", turnNormals, "normals off the rule"},
+    {"NegativeZero", negativeZero, "-0.0f"},
+    {"MovedVertex", moveVertex, "distinct positions"},
+    {"FiveDecimals", fiveDecimals, "four-decimal floats"},
+    {"ShiftedTexture", shiftTexture, "texture coordinates off"},
+};
+
+void PrintTo(const Breakage& b, std::ostream* os) { *os << b.name; }
+
+class BrokenStream : public testing::TestWithParam<std::tuple<DrawEntry, Breakage>> {};
+
+TEST_P(BrokenStream, FailsTheCheck)
+{
+    const auto& [model, breakage] = GetParam();
+    std::vector<mg::FRow> rows = rowsOf(model.draw);
+    breakage.apply(rows);
+    const std::vector<std::string> failures = mg::checkModel(*mg::findModel(model.function), rows);
+    const bool named = std::any_of(failures.begin(), failures.end(), [&](const std::string& f) {
+        return f.find(breakage.expectedFailure) != std::string::npos;
+    });
+    EXPECT_TRUE(named) << "expected a failure naming \"" << breakage.expectedFailure << "\", got:\n" << joined(failures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Checker, BrokenStream, testing::Combine(testing::ValuesIn(kModels), testing::ValuesIn(kBreakages)),
+                         [](const testing::TestParamInfo<std::tuple<DrawEntry, Breakage>>& info) {
+                             return std::string(std::get<0>(info.param).function) + "_" + std::get<1>(info.param).name;
+                         });
+
+// The call grammar.
+TEST(CallGrammar, AcceptsOnlyBeginRowsEnd)
+{
+    using K = mg::GlCall::Kind;
+    auto call = [](K k, unsigned mode = 0) {
+        mg::GlCall c{k};
+        c.mode = mode;
+        return c;
+    };
+    const std::vector<mg::GlCall> good = {call(K::Begin, 4), call(K::Normal), call(K::TexCoord), call(K::Vertex),
+                                          call(K::Normal),   call(K::TexCoord), call(K::Vertex), call(K::Normal),
+                                          call(K::TexCoord), call(K::Vertex), call(K::End)};
+    std::vector<mg::FRow> rows;
+    std::string error;
+    EXPECT_TRUE(mg::parseCalls(good, rows, error)) << error;
+    EXPECT_EQ(rows.size(), 3u);
+
+    struct Case {
+        const char* what;
+        std::vector<mg::GlCall> calls;
+    };
+    std::vector<Case> bad = {
+        {"wrong mode", good},
+        {"texture before normal", good},
+        {"no glEnd", std::vector<mg::GlCall>(good.begin(), good.end() - 1)},
+        {"partial row", good},
+        {"two rows only", good},
+    };
+    bad[0].calls[0].mode = 5; // GL_TRIANGLE_STRIP
+    std::swap(bad[1].calls[4], bad[1].calls[5]);
+    bad[3].calls.erase(bad[3].calls.begin() + 9);
+    bad[4].calls.erase(bad[4].calls.begin() + 7, bad[4].calls.begin() + 10);
+    for (const Case& c : bad)
+        EXPECT_FALSE(mg::parseCalls(c.calls, rows, error)) << c.what;
+}
+
+} // namespace

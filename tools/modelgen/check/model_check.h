@@ -1,0 +1,108 @@
+// The model checker: reads a recorded vertex stream and holds it against the expectation
+// table of each model (counts, bounds, topology, winding, normal and texture rules,
+// seams, telling rows and the facts particular to the model).
+#pragma once
+
+#include "../mesh.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mg {
+
+// One vertex row as sent: normal, texture coordinate, position.
+struct FRow {
+    float n[3];
+    float t[2];
+    float p[3];
+};
+
+// One recorded call of a model function.
+struct GlCall {
+    enum Kind { Begin, End, Normal, TexCoord, Vertex } kind;
+    unsigned mode = 0; // glBegin's mode
+    float v[3] = {0, 0, 0};
+};
+
+// Reads the call grammar: glBegin(GL_TRIANGLES), then rows of exactly glNormal3f,
+// glTexCoord2f, glVertex3f, then glEnd, nothing else. False with a reason otherwise.
+bool parseCalls(const std::vector<GlCall>& calls, std::vector<FRow>& rows, std::string& error);
+
+// The stream welded by position, with what the checks share.
+struct Analysis {
+    std::vector<FRow> rows;
+    Mesh mesh;                  // welded positions (exact), triangles in stream order
+    std::vector<int> cornerPos; // row -> welded position
+    Vec3 n(std::size_t row) const { return {rows[row].n[0], rows[row].n[1], rows[row].n[2]}; }
+    Vec2 t(std::size_t row) const { return {rows[row].t[0], rows[row].t[1]}; }
+    Vec3 p(std::size_t row) const { return {rows[row].p[0], rows[row].p[1], rows[row].p[2]}; }
+};
+Analysis analyse(const std::vector<FRow>& rows);
+
+// Collects failed expectations as readable lines.
+struct Report {
+    std::vector<std::string> failures;
+    void expect(bool ok, const std::string& what);
+    // |actual - expected| <= tol, reported with both values.
+    void near(double actual, double expected, double tol, const std::string& what);
+    void equal(long long actual, long long expected, const std::string& what);
+};
+
+struct Range {
+    double lo, hi;
+};
+
+// A stated row (index in the stream, values as sent).
+struct TellingRow {
+    int row;
+    Vec3 n;
+    Vec2 t;
+    Vec3 p;
+};
+
+// How a model's normals follow from its positions: angle-weighted smooth normals of
+// the positions carried through positionMap, written through outputMap.
+struct NormalRule {
+    Mat3 positionMap;
+    Mat3 outputMap;
+    double maxDeg;    // every written normal within this angle of the rule
+    double medianDeg; // half of them within this angle
+};
+
+struct ModelExpect {
+    std::string function;
+    int rows;
+    // Distinct counts (-1: not stated): positions, normals, texture coordinates, full rows.
+    int positions, normals, texcoords, vertices;
+    Range x, y, z, s, t;
+    double boundTol;
+    // Topology: closed surfaces have no boundary loop; otherwise the loop lengths.
+    std::vector<int> boundaryLoops;
+    int components;
+    int euler;
+    // Signed volume with counter-clockwise faces; tolerance absolute.
+    double volume, volumeTol;
+    bool noZeroValue; // no value sent is exactly zero
+    // Telling rows and their tolerances per attribute.
+    std::vector<TellingRow> telling;
+    double tellNormalTol, tellTexTol, tellPosTol;
+    NormalRule normalRule;
+    // The facts particular to the model.
+    std::function<void(const Analysis&, Report&)> facts;
+    // Known gaps: expectations this model's data does not meet yet, each a fragment of the
+    // failure it gives. They are reported apart; a gap that no longer shows is a failure,
+    // so that the list stays true.
+    std::vector<std::string> gaps;
+};
+
+// The expectation table: the five models.
+const std::vector<ModelExpect>& modelTable();
+const ModelExpect* findModel(const std::string& function);
+
+// Holds the rows against one model's expectations; returns the failed ones. Failures that
+// are known gaps go to *gapsSeen instead.
+std::vector<std::string> checkModel(const ModelExpect& expect, const std::vector<FRow>& rows,
+                                    std::vector<std::string>* gapsSeen = nullptr);
+
+} // namespace mg

@@ -1,0 +1,106 @@
+// The chrome core: an ellipsoid on a grid of 32 segments and 16 rings whose rings are
+// displaced along z, wound clockwise seen from outside (it is seen from inside).
+#include "models.h"
+
+namespace mg {
+
+namespace {
+
+constexpr int kSegments = 32;
+constexpr int kRings = 16;
+
+// Per ring 1 to 15: y, the x radius X, and z at segment 0, at segments 8 and 24, and at 16.
+struct RingShape {
+    double y, X, z0, z8, z16;
+};
+const RingShape kShape[15] = {
+    {0.8107, 0.1293, 0.0015, 0.0827, 0.1657},     {0.7636, 0.2536, -0.1296, 0.0278, 0.1923},
+    {0.6873, 0.3682, -0.3114, -0.0710, 0.1560},   {0.5845, 0.4686, -0.3468, -0.0366, 0.2482},
+    {0.4592, 0.5510, -0.2904, 0.0479, 0.4092},    {0.3163, 0.6122, -0.2910, 0.0743, 0.4864},
+    {0.1613, 0.6499, -0.3425, 0.0512, 0.4827},    {0, 0.6627, -0.4207, 0, 0.4207},
+    {-0.1613, 0.6499, -0.4827, -0.0512, 0.3425},  {-0.3163, 0.6122, -0.4864, -0.0743, 0.2910},
+    {-0.4592, 0.5510, -0.4092, -0.0479, 0.2904},  {-0.5845, 0.4686, -0.2647, 0.0200, 0.3302},
+    {-0.6873, 0.3682, -0.1892, 0.0378, 0.2783},   {-0.7636, 0.2536, -0.2048, -0.0403, 0.1172},
+    {-0.8107, 0.1293, -0.1657, -0.0827, -0.0015},
+};
+const Vec3 kTopPole{0, 0.8418, 0.1025};
+const Vec3 kBottomPole{0, -0.8616, -0.0818};
+
+int index(int r, int s)
+{
+    if (r == 0)
+        return 0;
+    if (r == kRings)
+        return 1 + (kRings - 1) * kSegments;
+    return 1 + (r - 1) * kSegments + s % kSegments;
+}
+
+// u of column c (0 to 32) on ring r, in units of 0.0001. Odd columns lie half-way between
+// two four-decimal values: columns 1, 3, 7 and 11, 13, 15 take the lower one, columns 17
+// to 31 the upper one; column 5 the upper one on ring 1 only, column 9 the lower one on
+// ring 15 only.
+long long columnU(int c, int r)
+{
+    const long long twice = 625LL * c; // 2 * 10000 * c / 32
+    if (twice % 2 == 0)
+        return twice / 2;
+    bool upper = c >= 17;
+    if (c == 5)
+        upper = (r == 1);
+    if (c == 9)
+        upper = (r != 15);
+    return twice / 2 + (upper ? 1 : 0);
+}
+
+} // namespace
+
+Model buildChromeCore()
+{
+    Model model;
+    Mesh& mesh = model.mesh;
+    mesh.pos.resize(2 + (kRings - 1) * kSegments);
+    mesh.pos[index(0, 0)] = kTopPole;
+    mesh.pos[index(kRings, 0)] = kBottomPole;
+    for (int r = 1; r < kRings; ++r) {
+        const RingShape& g = kShape[r - 1];
+        for (int s = 0; s < kSegments; ++s) {
+            const double phi = 11.25 * s * M_PI / 180.0, sp = std::sin(phi), cp = std::cos(phi);
+            const double z = g.z8 * sp * sp + 0.5 * (g.z0 + g.z16) * cp * cp + 0.5 * (g.z0 - g.z16) * cp;
+            // Exact zeros where the grid meets the mirror plane x = 0.
+            const double x = (s % 16 == 0) ? 0.0 : -g.X * sp;
+            // Written with four decimals; the normals below follow the written positions.
+            mesh.pos[index(r, s)] = {std::round(x * 1e4) / 1e4, g.y, std::round(z * 1e4) / 1e4};
+        }
+    }
+    auto ringCorner = [&](int r, int s, int column) {
+        model.cornerTex.push_back({columnU(column, r) / 10000.0, 1.0 - r / 16.0});
+        return index(r, s);
+    };
+    auto poleCorner = [&](int r, int s) {
+        model.cornerTex.push_back({(s + 0.5) / 32.0, 1.0 - r / 16.0});
+        return index(r, s);
+    };
+    for (int s = 0; s < kSegments; ++s) {
+        const int a = ringCorner(1, s, s), b = poleCorner(0, s), c = ringCorner(1, s + 1, s + 1);
+        mesh.tri.push_back({a, b, c});
+    }
+    for (int r = 1; r < kRings - 1; ++r)
+        for (int s = 0; s < kSegments; ++s) {
+            int a = ringCorner(r + 1, s, s), b = ringCorner(r, s, s), c = ringCorner(r + 1, s + 1, s + 1);
+            mesh.tri.push_back({a, b, c});
+            a = ringCorner(r + 1, s + 1, s + 1);
+            b = ringCorner(r, s, s);
+            c = ringCorner(r, s + 1, s + 1);
+            mesh.tri.push_back({a, b, c});
+        }
+    for (int s = 0; s < kSegments; ++s) {
+        const int a = ringCorner(15, s + 1, s + 1), b = poleCorner(16, s), c = ringCorner(15, s, s);
+        mesh.tri.push_back({a, b, c});
+    }
+    // Normals in the stretched frame, turned a quarter turn about x: (x, y, z) -> (x, z, -y).
+    model.cornerNormal =
+        angleWeightedNormals(mesh, scaleMat(1.2975, 2.1261, 1.0), nullptr, permuteMat(0, 1, 2, 1, 1, -1));
+    return model;
+}
+
+} // namespace mg

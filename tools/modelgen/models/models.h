@@ -1,0 +1,18 @@
+// Builders of the generated models: each returns the model in emission order.
+#pragma once
+
+#include "../mesh.h"
+
+#include <string>
+
+namespace mg {
+
+Model buildSkySphere();
+Model buildTunnel();
+Model buildChromeCore();
+// Content models read their data files from dataDir; they throw std::runtime_error
+// with a readable message when a file is missing or malformed.
+Model buildMachinePiece(const std::string& dataDir);
+Model buildNeuron(const std::string& dataDir);
+
+} // namespace mg
