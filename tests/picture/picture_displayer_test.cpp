@@ -202,3 +202,18 @@ TEST_F(DisplayerTest, DepthOffsetMovesTheQuadAway)
     EXPECT_GT(depth[1], depth[0] + 1e-4f);
     EXPECT_LT(depth[1], 1.0f);
 }
+
+// The corners are counted from the window's origin, not from the viewport's:
+// in a viewport at (100, 50) the quad still spans window (0, 0) to (w, h).
+TEST_F(DisplayerTest, CornersCountFromTheWindowOrigin)
+{
+    zel_cTexture t;
+    LoadQuadrants(t, 8);
+    glViewport(100, 50, 320, 240);
+    displayer.Display(&t, &kShow);
+    EXPECT_NE(Rgb(WindowPixel(110, 60)), kBlack);   // inside both
+    EXPECT_NE(Rgb(WindowPixel(310, 230)), kBlack);  // near the quad's top-right
+    EXPECT_EQ(Rgb(WindowPixel(410, 200)), kBlack);  // in the viewport, right of the quad
+    EXPECT_EQ(Rgb(WindowPixel(300, 280)), kBlack);  // in the viewport, above the quad
+    EXPECT_EQ(Rgb(WindowPixel(50, 20)), kBlack);    // outside the viewport
+}
