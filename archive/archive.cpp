@@ -66,11 +66,6 @@ bool zel_cArchive::Open(const char* path)
         return false;
     };
 
-    // Every count and offset is checked against the file's real length, so a
-    // corrupt word never makes the reader allocate or seek beyond it.
-    const long length = StreamLength(stream);
-    if (length < 0) return fail();
-
     uint32_t magic = 0, version = 0, count = 0;
     if (!File.ReadU32(&magic) || !File.ReadU32(&version)) return fail();
     if (magic != kMagic || static_cast<int32_t>(version) > kMaxVersion) return fail();
@@ -79,6 +74,11 @@ bool zel_cArchive::Open(const char* path)
     const int32_t records = static_cast<int32_t>(count);
     if (records <= 0) return true;
 
+    // Records are reached by seeking, so from here on the file must be
+    // seekable. Every count and offset is checked against its real length, so
+    // a corrupt word never makes the reader allocate or seek beyond it.
+    const long length = StreamLength(stream);
+    if (length < 0) return fail();
     // The offset table alone needs four bytes per record after the header.
     if (uint64_t(records) > (uint64_t(length) - kHeaderSize) / 4) return fail();
     offsets = new (std::nothrow) uint32_t[records];

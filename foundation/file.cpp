@@ -67,10 +67,14 @@ bool zel_cFile::ReadString(std::string* destination)
     if (length == 0) return false;
 
     // A length beyond what the stream still holds cannot be read: refuse it
-    // before allocating (a corrupt word must not ask for gigabytes).
-    const long position = ftell(File);
-    const int32_t size = GetSize();
-    if (position >= 0 && size >= 0 && length > uint64_t(size) - uint64_t(position)) return false;
+    // before allocating (a corrupt word must not ask for gigabytes). Measured
+    // in 64 bits, so files past 2 GiB are bounded too.
+    const off_t position = ftello(File);
+    if (position >= 0 && fseeko(File, 0, SEEK_END) == 0) {
+        const off_t size = ftello(File);
+        fseeko(File, position, SEEK_SET);
+        if (size >= position && uint64_t(length) > uint64_t(size - position)) return false;
+    }
 
     char* block = new (std::nothrow) char[length];
     if (block == nullptr) return false;

@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include <cstring>
+#include <type_traits>
 
 #include "zel_archive.h"
 
@@ -104,12 +105,10 @@ bool zel_cTexture::Upload(bool hasAlpha)
 
 void zel_cTexture::GenName()
 {
-    if (m_TextureName == ZEL_NO_TEXTURE) {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        // OpenGL never hands out 0: it means no name was made (no context).
-        if (name != 0) m_TextureName = name;
-    }
+    // The name is written straight into the field: when OpenGL makes no name
+    // the field keeps ZEL_NO_TEXTURE.
+    static_assert(std::is_same<GLuint, uint32_t>::value, "texture names are 32-bit");
+    if (m_TextureName == ZEL_NO_TEXTURE) glGenTextures(1, &m_TextureName);
     if (m_TextureName != ZEL_NO_TEXTURE) {
         glBindTexture(GL_TEXTURE_2D, m_TextureName);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

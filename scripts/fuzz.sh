@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for the
-# given number of seconds (default 60). Fails on the first crash or leak.
+# given number of seconds (default 60; 0 builds them without running). Fails on
+# the first crash or leak.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -8,6 +9,10 @@ seconds=${1:-60}
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMO_BUILD_FUZZ=ON -DMO_BUILD_TESTS=OFF -DMO_BUILD_BENCH=OFF > /dev/null
 cmake --build build-fuzz -j"$(nproc)"
+
+if [ "$seconds" -le 0 ]; then
+  exit 0
+fi
 
 shopt -s nullglob
 targets=(build-fuzz/fuzz/*/fuzz_*)

@@ -78,8 +78,8 @@ public:
     Song(std::unique_ptr<openmpt::module> module);
     ~Song();
     void Start();
-    // Mixes `frames` frames into `out` in chunks of at most one tick and calls
-    // the Zxx callback for each Zxx cell of every newly played row.
+    // Mixes `frames` frames into `out` in chunks of at most a quarter tick and
+    // calls the Zxx callback for each Zxx cell of every newly played row.
     void Mix(float* out, int frames, int rate, int64_t firstFrame);
 
     FMUSIC_CALLBACK zxxCallback = nullptr;
@@ -87,12 +87,20 @@ public:
     bool dead = false;
 
 private:
+    // What the layer needs of one pattern row.
+    struct Row {
+        std::vector<uint8_t> zxx;  // Zxx parameters in channel order
+        int delay = 0;             // pattern delay: the row plays 1 + delay times
+        int fineDelay = 0;         // extra ticks per repetition (IT S6x)
+    };
     int ChunkFrames(int rate) const;
+    const Row* FindRow(int pattern, int row) const;
+    void FireRow(const Row& row, int64_t frame);
     std::unique_ptr<openmpt::module> module_;
-    // Zxx parameters per pattern and row, in channel order.
-    std::vector<std::vector<std::vector<uint8_t>>> zxx_;
+    std::vector<std::vector<Row>> rows_;  // per pattern and row
     int lastOrder_ = -1;
     int lastRow_ = -1;
+    double rowTicks_ = 0.0;  // ticks played since the last row was seen to start
     std::vector<float> scratch_;
 };
 

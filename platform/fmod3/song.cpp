@@ -1,7 +1,9 @@
 // Tracker modules through libopenmpt, with Zxx detection: the module is mixed
-// in chunks no longer than one tick, and after each chunk the played (order,
-// row) is compared with the last one seen. A new one fires the callback once
-// for each Zxx cell of that row, found in a table built at load time.
+// in chunks no longer than a quarter tick, and after each chunk the played
+// (order, row) is compared with the last one seen. A new one fires the
+// callback once for each Zxx cell of that row, found in a table built at load
+// time; so does the same one once it has outlasted its length (a loop over
+// that single row).
 #include <libopenmpt/libopenmpt.hpp>
 
 #include <algorithm>
@@ -100,19 +102,30 @@ Song::Song(std::unique_ptr<openmpt::module> module) : module_(std::move(module))
     module_->ctl_set_text("play.at_end", "stop");
     const int patterns = module_->get_num_patterns();
     const int channels = module_->get_num_channels();
-    zxx_.resize(std::size_t(std::max(patterns, 0)));
+    rows_.resize(std::size_t(std::max(patterns, 0)));
     for (int p = 0; p < patterns; ++p) {
         const int rows = module_->get_pattern_num_rows(p);
-        zxx_[std::size_t(p)].resize(std::size_t(std::max(rows, 0)));
-        for (int r = 0; r < rows; ++r)
+        rows_[std::size_t(p)].resize(std::size_t(std::max(rows, 0)));
+        for (int r = 0; r < rows; ++r) {
+            Row& row = rows_[std::size_t(p)][std::size_t(r)];
             for (int c = 0; c < channels; ++c) {
-                // The effect letter as the tracker shows it: Zxx in XM, IT and S3M.
                 if (module_->get_pattern_row_channel_command(p, r, c, openmpt::module::command_effect) == 0) continue;
-                if (module_->format_pattern_row_channel_command(p, r, c, openmpt::module::command_effect) != "Z")
-                    continue;
-                zxx_[std::size_t(p)][std::size_t(r)].push_back(
-                    module_->get_pattern_row_channel_command(p, r, c, openmpt::module::command_parameter));
+                // The effect letter as the tracker shows it: Zxx in XM, IT and
+                // S3M; pattern delay EEx (MOD, XM) or SEx (S3M, IT); fine
+                // pattern delay S6x (IT).
+                const std::string letter =
+                    module_->format_pattern_row_channel_command(p, r, c, openmpt::module::command_effect);
+                const uint8_t parameter =
+                    module_->get_pattern_row_channel_command(p, r, c, openmpt::module::command_parameter);
+                if (letter == "Z") {
+                    row.zxx.push_back(parameter);
+                } else if ((letter == "E" || letter == "S") && parameter >> 4 == 0xE) {
+                    row.delay = std::max(row.delay, parameter & 0x0F);
+                } else if (letter == "S" && parameter >> 4 == 0x6) {
+                    row.fineDelay = std::max(row.fineDelay, parameter & 0x0F);
+                }
             }
+        }
     }
 }
 
@@ -123,16 +136,36 @@ void Song::Start()
     module_->set_position_order_row(0, 0);
     lastOrder_ = -1;
     lastRow_ = -1;
+    rowTicks_ = 0.0;
     playing = true;
 }
 
 int Song::ChunkFrames(int rate) const
 {
-    // A tick lasts 2.5 / tempo seconds; stay under it, and under 256 frames
-    // so that event times are exact to a few milliseconds.
+    // A tick lasts 2.5 / tempo seconds; stay under a quarter of it, and under
+    // 256 frames so that event times are exact to a few milliseconds.
     const int tempo = std::max(module_->get_current_tempo(), 1);
     const int tick = int(2.5 * rate / tempo);
-    return std::clamp(tick, 16, 256);
+    return std::clamp(tick / 4, 16, 256);
+}
+
+const Song::Row* Song::FindRow(int pattern, int row) const
+{
+    if (pattern < 0 || std::size_t(pattern) >= rows_.size()) return nullptr;
+    const auto& rows = rows_[std::size_t(pattern)];
+    if (row < 0 || std::size_t(row) >= rows.size()) return nullptr;
+    return &rows[std::size_t(row)];
+}
+
+void Song::FireRow(const Row& row, int64_t frame)
+{
+    for (uint8_t parameter : row.zxx) {
+        FMUSIC_CALLBACK callback = zxxCallback;
+        if (callback == nullptr || dead) break;
+        tCallbackFrame = frame;
+        callback(reinterpret_cast<FMUSIC_MODULE*>(this), parameter);
+        tCallbackFrame = -1;
+    }
 }
 
 void Song::Mix(float* out, int frames, int rate, int64_t firstFrame)
@@ -158,19 +191,26 @@ void Song::Mix(float* out, int frames, int rate, int64_t firstFrame)
 
         const int order = module_->get_current_order();
         const int row = module_->get_current_row();
-        if (order == lastOrder_ && row == lastRow_) continue;
-        lastOrder_ = order;
-        lastRow_ = row;
-        const int pattern = module_->get_current_pattern();
-        if (pattern < 0 || std::size_t(pattern) >= zxx_.size()) continue;
-        const auto& rows = zxx_[std::size_t(pattern)];
-        if (row < 0 || std::size_t(row) >= rows.size()) continue;
-        for (uint8_t parameter : rows[std::size_t(row)]) {
-            FMUSIC_CALLBACK callback = zxxCallback;
-            if (callback == nullptr || dead) break;
-            tCallbackFrame = firstFrame + done;
-            callback(reinterpret_cast<FMUSIC_MODULE*>(this), parameter);
-            tCallbackFrame = -1;
+        const Row* cells = FindRow(module_->get_current_pattern(), row);
+        if (order != lastOrder_ || row != lastRow_) {
+            lastOrder_ = order;
+            lastRow_ = row;
+            rowTicks_ = 0.0;
+            if (cells != nullptr) FireRow(*cells, firstFrame + done);
+            continue;
+        }
+        // The same row still reported: it plays again once it has outlasted
+        // its length (a pattern loop over this one row). The count starts
+        // when the row is seen, at most a quarter tick late, so it never
+        // runs ahead of the music; half a tick of margin absorbs rounding.
+        const int tempo = std::max(module_->get_current_tempo(), 1);
+        rowTicks_ += chunk * double(tempo) / (2.5 * rate);
+        if (cells == nullptr) continue;
+        const int speed = std::max(module_->get_current_speed(), 1);
+        const double length = double(speed + cells->fineDelay) * (1 + cells->delay);
+        if (rowTicks_ >= length + 0.5) {
+            rowTicks_ -= length;
+            FireRow(*cells, firstFrame + done);
         }
     }
 }

@@ -184,6 +184,7 @@ public:
     }
     int Read(uint8_t* out, int bytes) override
     {
+        if (atEnd_) return 0;
         const int want = bytes / FrameBytes();
         float* dest = reinterpret_cast<float*>(out);
         int done = 0;
@@ -202,12 +203,20 @@ public:
         }
         return done * FrameBytes();
     }
-    bool SeekFrame(int64_t frame) override { return ov_pcm_seek(&vorbis_, frame) == 0; }
+    bool SeekFrame(int64_t frame) override
+    {
+        // libvorbisfile refuses a point past the end and stays where it was;
+        // such a point is the end.
+        const ogg_int64_t total = ov_pcm_total(&vorbis_, -1);
+        atEnd_ = total >= 0 && frame >= total;
+        return atEnd_ || ov_pcm_seek(&vorbis_, frame) == 0;
+    }
 
 private:
     MemoryFile file_;
     OggVorbis_File vorbis_{};
     bool open_ = false;
+    bool atEnd_ = false;
 };
 
 // ---- MP3 through libmpg123 ----

@@ -112,6 +112,17 @@ inline Bytes Build(const std::vector<Member>& members, uint32_t version = 1)
     return out;
 }
 
+// Writes bytes at an absolute offset of an existing file; an offset past its
+// end leaves a hole, so a file of gigabytes costs only the bytes written.
+inline bool WriteAt(const char* path, uint64_t offset, const Bytes& bytes)
+{
+    FILE* f = fopen(path, "r+b");
+    if (f == nullptr) return false;
+    const bool ok = fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+                    fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
 // A file under the test temp folder holding the given bytes, removed when the
 // object goes.
 class TempFile {

@@ -1,9 +1,13 @@
 // Opening an archive: header, offset table and records, and lookups by name.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive_bytes.h"
@@ -185,6 +189,75 @@ TEST(ArchiveDirectory, TableOrderIsDirectoryOrderAndMayNameARecordTwice)
     EXPECT_EQ(archive.GetEntryAt(2)->Name, "alpha.bmp");
     EXPECT_NE(archive.GetEntryAt(1), archive.GetEntryAt(2));
     EXPECT_EQ(archive.FindIndex("alpha.bmp"), 1);
+}
+
+// A complete record at or beyond 2 GiB (in a sparse file) is out of reach of a
+// signed 32-bit position and is refused; just below that it reads.
+TEST(ArchiveDirectory, RecordOffsetsFromTwoGigabytesAreRefused)
+{
+    const struct {
+        uint32_t offset;
+        bool opens;
+    } cases[] = {{0x7FFFFFE0u, true}, {0x80000000u, false}, {0x80000040u, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offset);
+        Bytes head;
+        for (uint32_t w : {0x3070711Eu, 1u, 1u, c.offset}) PutWord(&head, w);
+        head.push_back(0x5A);  // the member's one byte, at 16
+        Bytes record;
+        PutWord(&record, 8);
+        for (char ch : std::string("far.bin")) record.push_back(static_cast<unsigned char>(ch));
+        record.push_back(0);
+        for (uint32_t w : {0u, 1u, 0u, 16u}) PutWord(&record, w);
+        TempFile file(head);
+        ASSERT_TRUE(archive_bytes::WriteAt(file.path(), c.offset, record));
+
+        zel_cArchive a;
+        ASSERT_EQ(a.Open(file.path()), c.opens);
+        if (c.opens) {
+            unsigned char* data = a.GetMemberData("far.bin");
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(data[0], 0x5A);
+        } else {
+            ExpectClosed(a);
+        }
+    }
+}
+
+// A stream that cannot seek (a named pipe): a header without records needs no
+// seek and opens; records are reached by seeking, so that open fails closed.
+TEST(ArchiveDirectory, UnseekableFileOpensOnlyWithoutRecords)
+{
+    for (const uint32_t count : {0u, 0xFFFFFFFBu, 1u}) {
+        SCOPED_TRACE(count);
+        Bytes bytes = kHalo;
+        PatchWord(&bytes, 8, count);
+        const std::string path = testing::TempDir() + "mo_archive_fifo_" + std::to_string(::getpid());
+        std::remove(path.c_str());
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        std::thread writer([&path, &bytes] {
+            const int fd = open(path.c_str(), O_WRONLY);
+            if (fd < 0) return;
+            if (write(fd, bytes.data(), bytes.size()) < 0) perror("fifo write");
+            close(fd);
+        });
+        zel_cArchive a;
+        const bool opened = a.Open(path.c_str());
+        // Releases the writer should the archive never have opened the pipe.
+        const int unblock = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        writer.join();
+        if (unblock >= 0) close(unblock);
+        std::remove(path.c_str());
+
+        if (count == 1) {
+            EXPECT_FALSE(opened);
+            ExpectClosed(a);
+        } else {
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(a.GetCount(), 0);
+            EXPECT_NE(a.File.GetFile(), nullptr);
+        }
+    }
 }
 
 TEST(ArchiveDirectory, ReopenDropsOldEntriesAndAFailedReopenLeavesItClosed)

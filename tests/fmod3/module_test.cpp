@@ -46,9 +46,18 @@ std::vector<uint8_t> ProTracker()
     return b;
 }
 
-// A one-channel Scream Tracker 3 module with one pattern of 64 rows, speed 1,
-// and the effect Zxx (command 26) with the given parameter on the given rows.
-std::vector<uint8_t> ScreamTracker(const std::vector<std::pair<int, uint8_t>>& zRows)
+// One effect in a Scream Tracker 3 pattern: row, channel (0 or 1), command
+// letter ('A' = 1 ... 'Z' = 26) and its info byte.
+struct S3mCell {
+    int row;
+    int channel;
+    char command;
+    uint8_t info;
+};
+
+// A two-channel Scream Tracker 3 module with one pattern of 64 rows, speed
+// `speed`, tempo 125, holding the given effects.
+std::vector<uint8_t> ScreamTracker(const std::vector<S3mCell>& cells, int speed = 1)
 {
     std::vector<uint8_t> b(96, 0);
     const char title[] = "fixture";
@@ -62,10 +71,10 @@ std::vector<uint8_t> ScreamTracker(const std::vector<std::pair<int, uint8_t>>& z
     b[42] = 2;     // unsigned samples
     std::copy(std::begin("SCRM"), std::begin("SCRM") + 4, b.begin() + 44);
     b[48] = 64;   // global volume
-    b[49] = 1;    // speed
+    b[49] = uint8_t(speed);
     b[50] = 125;  // tempo
     b[51] = 0xB0;
-    for (int c = 0; c < 32; ++c) b[64 + std::size_t(c)] = c == 0 ? 0 : 255;
+    for (int c = 0; c < 32; ++c) b[64 + std::size_t(c)] = c < 2 ? uint8_t(c * 8) : 255;
     b.push_back(0);    // order 0: pattern 0
     b.push_back(255);  // end of song
     // Pattern parapointer, in 16-byte paragraphs.
@@ -75,11 +84,11 @@ std::vector<uint8_t> ScreamTracker(const std::vector<std::pair<int, uint8_t>>& z
     b.resize(patternAt, 0);
     std::vector<uint8_t> rows;
     for (int r = 0; r < 64; ++r) {
-        for (const auto& z : zRows)
-            if (z.first == r) {
-                rows.push_back(0x80);  // channel 0, command and info follow
-                rows.push_back(26);
-                rows.push_back(z.second);
+        for (const auto& c : cells)
+            if (c.row == r) {
+                rows.push_back(uint8_t(0x80 | c.channel));  // command and info follow
+                rows.push_back(uint8_t(c.command - 'A' + 1));
+                rows.push_back(c.info);
             }
         rows.push_back(0);  // end of row
     }
@@ -94,7 +103,7 @@ using sound_test::ManualSound;
 
 TEST_F(ManualSound, ZxxOfOtherFormatsFiresToo)
 {
-    const std::vector<uint8_t> b = ScreamTracker({{0, 0x11}, {5, 0x22}});
+    const std::vector<uint8_t> b = ScreamTracker({{0, 0, 'Z', 0x11}, {5, 0, 'Z', 0x22}});
     FMUSIC_MODULE* m = FMUSIC_LoadSongEx(reinterpret_cast<const char*>(b.data()), 0, int(b.size()), FSOUND_LOADMEMORY, nullptr, 0);
     ASSERT_NE(m, nullptr);
     FMUSIC_SetZxxCallback(m, &sound_test::ZxxRecorder::Callback);
@@ -106,6 +115,23 @@ TEST_F(ManualSound, ZxxOfOtherFormatsFiresToo)
     EXPECT_EQ(events[1].parameter, 0x22);
     EXPECT_GE(events[1].frame, 5 * 882);
     EXPECT_LT(events[1].frame, 6 * 882);
+    FMUSIC_FreeSong(m);
+}
+
+// Scream Tracker's own row effects: SEx holds a row (one row still), SBx
+// loops (a row looped on itself plays again).
+TEST_F(ManualSound, ScreamTrackerRowDelayAndLoop)
+{
+    const std::vector<uint8_t> b = ScreamTracker(
+        {{0, 0, 'Z', 1}, {0, 1, 'S', 0xB2}, {1, 0, 'Z', 2}, {1, 1, 'S', 0xE3}, {2, 0, 'Z', 3}}, 2);
+    FMUSIC_MODULE* m = FMUSIC_LoadSongEx(reinterpret_cast<const char*>(b.data()), 0, int(b.size()), FSOUND_LOADMEMORY, nullptr, 0);
+    ASSERT_NE(m, nullptr);
+    FMUSIC_SetZxxCallback(m, &sound_test::ZxxRecorder::Callback);
+    FMUSIC_PlaySong(m);
+    RenderFrames(882 * 30);
+    std::vector<unsigned> parameters;
+    for (const auto& e : sound_test::ZxxRecorder::Get().Events()) parameters.push_back(e.parameter);
+    EXPECT_EQ(parameters, (std::vector<unsigned>{1, 1, 1, 2, 3}));
     FMUSIC_FreeSong(m);
 }
 

@@ -345,4 +345,42 @@ TEST_F(ManualSound, ChannelsRunOut)
     for (FSOUND_STREAM* s : streams) FSOUND_Stream_Close(s);
 }
 
+// SetTime on each kind: the stream ends after what is left behind the seek
+// point; a point past the end ends it at once.
+struct SeekCase {
+    std::string name;
+    std::function<std::vector<uint8_t>()> bytes;
+    int ms;
+    int64_t framesLeft;  // at the mixer's 44.1 kHz
+};
+
+void PrintTo(const SeekCase& c, std::ostream* os) { *os << c.name; }
+
+class StreamSeek : public ManualSound, public ::testing::WithParamInterface<SeekCase> {};
+
+TEST_P(StreamSeek, EndsAfterWhatIsLeftBehindTheSeekPoint)
+{
+    const auto bytes = GetParam().bytes();
+    FSOUND_STREAM* s = Open(bytes);
+    ASSERT_NE(s, nullptr);
+    EndRecord end;
+    FSOUND_Stream_SetEndCallback(s, &RecordEnd, &end);
+    ASSERT_EQ(FSOUND_Stream_SetTime(s, GetParam().ms), 1);
+    ASSERT_GE(FSOUND_Stream_PlayEx(FSOUND_FREE, s, nullptr, 0), 0);
+    RenderFrames(44100, 256);
+    EXPECT_EQ(end.calls, 1);
+    EXPECT_NEAR(double(end.frame), double(GetParam().framesLeft), 220.0 + 256.0);
+    FSOUND_Stream_Close(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, StreamSeek,
+    ::testing::Values(SeekCase{"Wave", [] { return sound_fixtures::MakeWave(22050); }, 300, 22050 - 13230},
+                      SeekCase{"Vorbis", [] { return sound_fixtures::MakeVorbis(0.5); }, 300, 22050 - 13230},
+                      SeekCase{"Mpeg", [] { return sound_fixtures::MakeMpeg(20); }, 300, 20 * 1152 - 13230},
+                      SeekCase{"WavePastTheEnd", [] { return sound_fixtures::MakeWave(22050); }, 5000, 0},
+                      SeekCase{"VorbisPastTheEnd", [] { return sound_fixtures::MakeVorbis(0.5); }, 5000, 0},
+                      SeekCase{"MpegPastTheEnd", [] { return sound_fixtures::MakeMpeg(20); }, 5000, 0}),
+    [](const ::testing::TestParamInfo<SeekCase>& info) { return info.param.name; });
+
 }  // namespace

@@ -103,6 +103,42 @@ std::vector<ZxxCase> Cases()
              return m;
          },
          {7, 7, 8}},
+        {"OneRowLoopTakenTwice",
+         [] {
+             // E61 on row 0 loops back to the channel's loop start, row 0 itself.
+             auto m = MakeModule({4});
+             SetEffect(m, 0, 0, 0, xm::kExtended, xm::ExtendedParam(xm::kPatternLoop, 1));
+             SetEffect(m, 0, 0, 1, xm::kSync, 7);
+             SetEffect(m, 0, 1, 1, xm::kSync, 8);
+             return m;
+         },
+         {7, 7, 8}},
+        {"OneRowLoopThriceAtSpeedSix",
+         [] {
+             auto m = MakeModule({4}, 2, 6);
+             SetEffect(m, 0, 0, 0, xm::kExtended, xm::ExtendedParam(xm::kPatternLoop, 2));
+             SetEffect(m, 0, 0, 1, xm::kSync, 7);
+             SetEffect(m, 0, 3, 1, xm::kSync, 8);
+             return m;
+         },
+         {7, 7, 7, 8}},
+        {"SpeedAndTempoChangesOnRowsHeldLong",
+         [] {
+             // Rows of changing length (speed 5, 3, 2 held four times, then
+             // tempo 80) are still one row each.
+             auto m = MakeModule({6}, 3, 5, 100);
+             SetEffect(m, 0, 0, 1, xm::kSync, 1);
+             SetEffect(m, 0, 1, 0, xm::kSetSpeed, 3);
+             SetEffect(m, 0, 1, 1, xm::kSync, 2);
+             SetEffect(m, 0, 2, 0, xm::kSetSpeed, 2);
+             SetEffect(m, 0, 2, 2, xm::kExtended, xm::ExtendedParam(xm::kPatternDelay, 3));
+             SetEffect(m, 0, 2, 1, xm::kSync, 3);
+             SetEffect(m, 0, 3, 0, xm::kSetSpeed, 80);
+             SetEffect(m, 0, 3, 1, xm::kSync, 4);
+             SetEffect(m, 0, 5, 1, xm::kSync, 5);
+             return m;
+         },
+         {1, 2, 3, 4, 5}},
         {"RowHeldByPatternDelayFiresOnce",
          [] {
              // EE3 plays row 1 for four times its length; it is one row.
@@ -275,6 +311,29 @@ TEST_F(ManualSound, EventsArriveAtTheRowTimesWithinOneTick)
         EXPECT_EQ(events[i].parameter, row);
         EXPECT_GE(events[i].frame, rowStart(row)) << "row " << row;
         EXPECT_LT(events[i].frame, rowStart(row) + tick) << "row " << row;
+    }
+    FMUSIC_FreeSong(s.module);
+}
+
+// A row looped on itself plays again after its full length: speed 3 at 150
+// BPM, so row 0 starts at frames 0 and 2205, row 1 at 4410.
+TEST_F(ManualSound, ReplayedRowFiresWithinOneTickOfItsStart)
+{
+    auto m = MakeModule({2}, 2, 3, 150);
+    SetEffect(m, 0, 0, 0, xm::kExtended, xm::ExtendedParam(xm::kPatternLoop, 1));
+    SetEffect(m, 0, 0, 1, xm::kSync, 1);
+    SetEffect(m, 0, 1, 1, xm::kSync, 2);
+    LoadedSong s = Load(m);
+    ASSERT_NE(s.module, nullptr);
+    FMUSIC_SetZxxCallback(s.module, &ZxxRecorder::Callback);
+    FMUSIC_PlaySong(s.module);
+    RenderFrames(10000, 1000);
+    const auto events = ZxxRecorder::Get().Events();
+    ASSERT_EQ(events.size(), 3u);
+    const int64_t starts[] = {0, 2205, 4410};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_GE(events[i].frame, starts[i]) << "event " << i;
+        EXPECT_LT(events[i].frame, starts[i] + 735) << "event " << i;
     }
     FMUSIC_FreeSong(s.module);
 }

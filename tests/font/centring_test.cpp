@@ -8,38 +8,38 @@
 namespace {
 
 struct AlignCase {
+    int (*align)(int, int);
     const char* what;
     int size;
     int length;
     int expected;
 };
 
-// The examples the show relies on, the lengths 0 and 1, and the four sizes
-// where the rounding of q * 0.5 * w falls just below 320.
-const AlignCase kCenterCases[] = {
-    {"centre", 33, 7, 245},   {"centre", 33, 8, 220},   {"centre", 36, 21, 75},  {"centre", 97, 5, 173},
-    {"centre", 8, 0, 320},    {"centre", 8, 1, 320},    {"centre", 1, 0, 320},   {"centre", 200, 1, 319},
-    {"centre", 25, 0, 319},   {"centre", 25, 1, 319},   {"centre", 50, 0, 319},  {"centre", 100, 1, 319},
-    {"centre", 24, 1, 320},   {"centre", 26, 0, 320},   {"centre", 33, 12, 195}, {"centre", 33, 13, 195},
+// The examples the show relies on, the lengths 0 and 1, the four sizes where
+// the rounding of q * 0.5 * w falls just below 320, and right edges that come
+// out one lower only because 640 / w - 1 is rounded to single precision.
+const AlignCase kAlignCases[] = {
+    {Font_CenterX, "centre", 33, 7, 245},  {Font_CenterX, "centre", 33, 8, 220},
+    {Font_CenterX, "centre", 36, 21, 75},  {Font_CenterX, "centre", 97, 5, 173},
+    {Font_CenterX, "centre", 8, 0, 320},   {Font_CenterX, "centre", 8, 1, 320},
+    {Font_CenterX, "centre", 1, 0, 320},   {Font_CenterX, "centre", 200, 1, 319},
+    {Font_CenterX, "centre", 25, 0, 319},  {Font_CenterX, "centre", 25, 1, 319},
+    {Font_CenterX, "centre", 50, 0, 319},  {Font_CenterX, "centre", 100, 1, 319},
+    {Font_CenterX, "centre", 24, 1, 320},  {Font_CenterX, "centre", 26, 0, 320},
+    {Font_CenterX, "centre", 33, 12, 195}, {Font_CenterX, "centre", 33, 13, 195},
+    {Font_RightX, "right", 25, 14, 394},   {Font_RightX, "right", 49, 14, 159},
+    {Font_RightX, "right", 8, 0, 633},     {Font_RightX, "right", 16, 0, 627},
+    {Font_RightX, "right", 32, 0, 615},    {Font_RightX, "right", 64, 0, 591},
+    {Font_RightX, "right", 8, 1, 627},     {Font_RightX, "right", 64, 1, 543},
+    {Font_RightX, "right", 33, 6, 490},    {Font_RightX, "right", 33, 5, 490},
+    {Font_RightX, "right", 53, 0, 599},    {Font_RightX, "right", 159, 0, 519},
+    {Font_RightX, "right", 159, 1, 399},
 };
 
-const AlignCase kRightCases[] = {
-    {"right", 25, 14, 394}, {"right", 49, 14, 159}, {"right", 8, 0, 633},   {"right", 16, 0, 627},
-    {"right", 32, 0, 615},  {"right", 64, 0, 591},  {"right", 8, 1, 627},   {"right", 64, 1, 543},
-    {"right", 33, 6, 490},  {"right", 33, 5, 490},
-};
-
-TEST(FontAlign, CenterXTable)
+TEST(FontAlign, ExamplesTable)
 {
-    for (const AlignCase& c : kCenterCases) {
-        EXPECT_EQ(Font_CenterX(c.size, c.length), c.expected) << c.what << " size " << c.size << " length " << c.length;
-    }
-}
-
-TEST(FontAlign, RightXTable)
-{
-    for (const AlignCase& c : kRightCases) {
-        EXPECT_EQ(Font_RightX(c.size, c.length), c.expected) << c.what << " size " << c.size << " length " << c.length;
+    for (const AlignCase& c : kAlignCases) {
+        EXPECT_EQ(c.align(c.size, c.length), c.expected) << c.what << " size " << c.size << " length " << c.length;
     }
 }
 

@@ -55,10 +55,14 @@ protected:
         return frame;
     }
 
+    // Black frame; the depth buffer at the near plane, as if a scene lay in
+    // front of the text everywhere: text shows only with the depth test off.
     void ClearFrame()
     {
         glClearColor(0, 0, 0, 0);
+        glClearDepth(0.0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearDepth(1.0);
         glColor4f(1, 1, 1, 1);
     }
 
@@ -168,6 +172,7 @@ TEST_F(FontGlTest, PrintRestoresMatricesAndEnablesTheDepthTest)
         {0, 16, "Hello", 512 - 32},         {1, 16, "Hello", 640 - 32},       {2, 33, "", 1152 - 32},
         {-1, 20, "x", 384 - 32},            {1, 7, "x", 128 - 32},            {0, -8, "x", uint32_t(-256 - 32)},
         {7, 159, "x", 19 * 256 + 128 - 32}, {0, 160, "x", 20 * 256 - 32},   {0, 16, nullptr, 512 - 32},
+        {1, -7, "x", 128 - 32},             {0, -9, "x", uint32_t(-256 - 32)},
     };
     for (const Case& c : cases) {
         glMatrixMode(GL_MODELVIEW);
@@ -296,6 +301,7 @@ TEST_F(FontGlTest, ListBaseRuleReadBackFromTheFrame)
         {"size 159 uses 152-pixel cells", 1, 159, "Wq", 2},
         {"size 7 reaches block 0", 0, 7, "AB", 0},
         {"size 7, set 1: high bytes reach block 1", 1, 7, "\xA1\xFF", 2},
+        {"size -7 rounds toward block 0", 1, -7, "\xA1\xFF", 2},
         {"size 160 is past the reserved names", 0, 160, "AB", 0},
         {"size -8 is before them", 1, -8, "AB", 0},
         {"set 0, top bit set: set 1's style", 0, 32, "\xC1\x85", 2},

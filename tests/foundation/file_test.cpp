@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -139,9 +141,30 @@ TEST(FileTest, OwnershipDecidesWhoCloses)
     // forgets it and clears the flag.
     zel_cFile owner;
     owner.Attach(StreamOf({1}), true);
+    const int closedByClose = fileno(owner.GetFile());
     owner.Close();
     EXPECT_EQ(owner.GetFile(), nullptr);
     EXPECT_FALSE(owner.Owned);
+    EXPECT_EQ(fcntl(closedByClose, F_GETFD), -1);
+
+    // The descriptor under the stream tells whether it was really closed.
+    int closedByDestructor = -1;
+    {
+        zel_cFile f;
+        f.Attach(StreamOf({1}), true);
+        closedByDestructor = fileno(f.GetFile());
+        EXPECT_NE(fcntl(closedByDestructor, F_GETFD), -1);
+    }
+    EXPECT_EQ(fcntl(closedByDestructor, F_GETFD), -1);
+
+    // Attach over an owned stream closes it first.
+    zel_cFile replaced;
+    replaced.Attach(StreamOf({1}), true);
+    const int closedByAttach = fileno(replaced.GetFile());
+    FILE* next = StreamOf({2});
+    replaced.Attach(next, true);
+    EXPECT_EQ(replaced.GetFile(), next);
+    EXPECT_EQ(fcntl(closedByAttach, F_GETFD), -1);
 }
 
 }  // namespace

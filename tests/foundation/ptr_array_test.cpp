@@ -21,15 +21,18 @@ std::vector<int>* Tracked::log = nullptr;
 struct ReallocSpy {
     static int calls;
     static int failAt;  // 0 = never
+    static std::vector<std::size_t> sizes;  // bytes asked for, in order
     static void* Fn(void* block, std::size_t bytes)
     {
         ++calls;
+        sizes.push_back(bytes);
         if (failAt != 0 && calls == failAt) return nullptr;
         return std::realloc(block, bytes);
     }
 };
 int ReallocSpy::calls = 0;
 int ReallocSpy::failAt = 0;
+std::vector<std::size_t> ReallocSpy::sizes;
 
 class PtrArrayTest : public ::testing::Test {
 protected:
@@ -39,6 +42,7 @@ protected:
         Tracked::log = &destroyed;
         ReallocSpy::calls = 0;
         ReallocSpy::failAt = 0;
+        ReallocSpy::sizes.clear();
         zel_mem::Realloc = &ReallocSpy::Fn;
     }
     void TearDown() override { zel_mem::Realloc = [](void* b, std::size_t n) { return std::realloc(b, n); }; }
@@ -75,6 +79,9 @@ TEST_F(PtrArrayTest, StorageChangesOnlyAtBlockBoundaries)
         }
         EXPECT_EQ(ReallocSpy::calls, s.reallocs) << "after " << s.count << " items";
     }
+    // 32, 64 and 96 slots: item pointers, then flag bytes.
+    const std::size_t p = sizeof(Tracked*);
+    EXPECT_EQ(ReallocSpy::sizes, (std::vector<std::size_t>{32 * p, 32, 64 * p, 64, 96 * p, 96, 128 * p, 128}));
     // Shrinking: 96 -> 95 reallocates, 95 -> 64 does not, 63 and 31 do, 0 frees.
     const Step down[] = {{95, 10}, {64, 10}, {63, 12}, {32, 12}, {31, 14}, {1, 14}};
     for (const Step& s : down) {

@@ -1,10 +1,13 @@
 // The entry-point table: rows, guards, order, shared names, the sub-lists of
 // GL_NV_half_float, and which failed lookups count.
 #include "loader_fixture.h"
+#include "table_rows.h"
 
 #include <cstddef>
+#include <iterator>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,11 @@ const Row kRows[] = {
     {55, GLEXT_FLAG_GL_VERSION_1_4, "glBlendColor", 45, 45},
 };
 
+void PrintTo(const Row& row, std::ostream* os)
+{
+    *os << "row " << row.number;
+}
+
 const std::set<std::string> kSharedNames = {
     "glProgramStringARB", "glBindProgramARB", "glDeleteProgramsARB", "glGenProgramsARB",
     "glProgramEnvParameter4dARB", "glProgramEnvParameter4dvARB", "glProgramEnvParameter4fARB",
@@ -196,6 +204,37 @@ TEST_F(TableTest, EveryGuardSetRunsAllRowsInOrder)
     EXPECT_EQ(std::set<std::string>(table.begin(), table.end()).size(), 607u);
 }
 
+std::vector<std::string> Words(const char* text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// Where two name sequences first differ, or "" when they are equal.
+std::string FirstDifference(const std::vector<std::string>& asked, const std::vector<std::string>& expected)
+{
+    for (std::size_t i = 0; i < asked.size() || i < expected.size(); ++i) {
+        const std::string a = i < asked.size() ? asked[i] : "(nothing)";
+        const std::string e = i < expected.size() ? expected[i] : "(nothing)";
+        if (a != e)
+            return "lookup " + std::to_string(i) + ": asked " + a + ", expected " + e;
+    }
+    return "";
+}
+
+TEST_F(TableTest, RowsMatchTheirGuardsAndCounts)
+{
+    ASSERT_EQ(std::size(kRowNames), std::size(kRows));
+    for (std::size_t i = 0; i < std::size(kRows); ++i) {
+        EXPECT_EQ(kRows[i].number, kRowNames[i].number);
+        EXPECT_STREQ(glext_FlagNames[kRows[i].guard], kRowNames[i].guard) << "row " << kRows[i].number;
+        EXPECT_EQ(Words(kRowNames[i].names).size(), kRows[i].all) << "row " << kRows[i].number;
+    }
+}
+
 TEST_F(TableTest, SharedNamesAreAskedTwiceAndKeepTheLaterResult)
 {
     AdvertiseEverything();
@@ -250,6 +289,18 @@ TEST_P(RowTest, GuardAloneRunsItsOwnNamesOnly)
     EXPECT_EQ(Driver().lookups.front().name, row.first);
     EXPECT_EQ(NonNullVariables(), row.alone);
     EXPECT_EQ(glext_Error, 0);
+}
+
+TEST_P(RowTest, LoaderAsksForItsRowsNamesInOrder)
+{
+    const Row& row = GetParam();
+    for (int i = 0; i < GLEXT_FLAG_COUNT; ++i)
+        glext_Flag(glext_Extensions, static_cast<glext_eFlag>(i)) = 1;
+    LoaderOfRow(row)();
+    std::vector<std::string> asked;
+    for (const fake::Lookup& lookup : Driver().lookups)
+        asked.push_back(lookup.name);
+    EXPECT_EQ(FirstDifference(asked, Words(kRowNames[row.number - 1].names)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RowTest, testing::ValuesIn(kRows),
@@ -397,6 +448,11 @@ const MissingCase kMissingCases[] = {
     {"SharedName", "GL_ARB_imaging", "", {"glBlendColor"}, 0, "glResetMinmax"},
     {"StringGetterARB", "", "WGL_ARB_make_current_read", {"wglGetExtensionsStringARB"}, 0, nullptr},
 };
+
+void PrintTo(const MissingCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class MissingEntryTest : public TableTest, public testing::WithParamInterface<MissingCase> {};
 

@@ -63,6 +63,16 @@ TEST_F(DisplayTest, FullscreenCreateSetsTheDefaultsAndTheProjection)
 {
     CountingKernel kernel;
     ASSERT_TRUE(kernel.Create("Marble Orchestra", 640, 480, -1, -1, 32));
+    // The set-up calls, in order.
+    const std::vector<std::string> setUp = {"AdjustWindowRectEx", "RegisterClassA", "ChangeDisplaySettingsA",
+                                            "CreateWindowExA", "GetDC", "ChoosePixelFormat", "SetPixelFormat",
+                                            "wglCreateContext", "wglMakeCurrent", "ShowWindow",
+                                            "SetForegroundWindow", "SetFocus"};
+    std::vector<std::string> calls;
+    for (const std::string& call : win32test::CallLog()) {
+        if (std::find(setUp.begin(), setUp.end(), call) != setUp.end()) calls.push_back(call);
+    }
+    EXPECT_EQ(calls, setUp);
     EXPECT_TRUE(kernel.Created);
     EXPECT_TRUE(kernel.Fullscreen);
     EXPECT_TRUE(kernel.Active);
@@ -220,6 +230,8 @@ TEST_F(DisplayTest, EachFailedCallInCreateLeavesNothingBehind)
         EXPECT_EQ(kernel.DeviceContext, nullptr);
         EXPECT_EQ(kernel.RenderContext, nullptr);
         EXPECT_EQ(wglGetCurrentDC(), nullptr);
+        EXPECT_EQ(win32test::ContextCount(), 0u);
+        EXPECT_EQ(win32test::WindowCount(), 0u);
         if (c.tearsDown) {
             EXPECT_FALSE(ClassRegistered());
             EXPECT_FALSE(kernel.Fullscreen);
@@ -363,6 +375,66 @@ TEST_F(DisplayTest, CloseTearsDownInsideTheWindowProcedure)
     EXPECT_EQ(kernel.RenderContext, nullptr);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);  // display mode restored
     EXPECT_TRUE(win32test::MessageBoxes().empty());
+    // Whatever the caller does next runs without a current context.
+    EXPECT_EQ(wglGetCurrentDC(), nullptr);
+    EXPECT_EQ(win32test::ContextCount(), 0u);
+    EXPECT_EQ(win32test::WindowCount(), 0u);
+}
+
+TEST_F(DisplayTest, FocusLostWithoutMinimisingKeepsDrawing)
+{
+    CountingKernel kernel;
+    ASSERT_TRUE(kernel.Create("t", 640, 480, -1, -1, 32));
+    MSG pending;
+    while (PeekMessageA(&pending, nullptr, 0, 0, PM_NOREMOVE) && kernel.Update()) {
+    }
+    SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
+    win32test::InjectFocus(kernel.Window, false);
+    const int before = kernel.renders;
+    EXPECT_TRUE(kernel.Update());
+    EXPECT_TRUE(kernel.Active);
+    EXPECT_EQ(win32test::PriorityClass(), DWORD(HIGH_PRIORITY_CLASS));
+    EXPECT_EQ(kernel.renders, before + 1);
+}
+
+TEST_F(DisplayTest, UpdateTakesOneMessagePerCall)
+{
+    // Before Create: a waiting message is removed, nothing is drawn.
+    CountingKernel kernel;
+    ASSERT_TRUE(PostMessageA(nullptr, WM_NULL, 0, 0));
+    EXPECT_FALSE(kernel.Update());
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(kernel.renders, 0);
+
+    ASSERT_TRUE(kernel.Create("t", 640, 480, -1, -1, 32));
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && kernel.Update()) {
+    }
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(PostMessageA(kernel.Window, WM_NULL, WPARAM(i), 0));
+    const int before = kernel.renders;
+    EXPECT_TRUE(kernel.Update());
+    EXPECT_EQ(kernel.renders, before + 1);
+    // The first one went; the other two wait, in order.
+    for (WPARAM expected : {WPARAM(1), WPARAM(2)}) {
+        ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(msg.wParam, expected);
+    }
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(DisplayTest, WindowProcedureWithoutAKernelIsTheDefault)
+{
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = &zel_cKernel::WndProc;
+    windowClass.lpszClassName = "NoKernel";
+    ASSERT_NE(RegisterClassA(&windowClass), 0);
+    ASSERT_EQ(zel_cKernel::GetKernel(), nullptr);
+    HWND window = CreateWindowExA(0, "NoKernel", "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    // The default procedure closes the window on WM_CLOSE.
+    zel_cKernel::WndProc(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(win32test::IsWindowAlive(window));
+    EXPECT_TRUE(win32test::MessageBoxes().empty());
 }
 
 TEST_F(DisplayTest, QueriesWithoutAWindow)
@@ -382,7 +454,12 @@ TEST_F(DisplayTest, QueriesWithoutAWindow)
     EXPECT_FALSE(kernel.SetTitle("sync_buffer = 1"));
     EXPECT_EQ(win32test::Titles(), std::vector<std::string>{"sync_buffer = 1"});
     kernel.DestroyDisplayWindow();
+    EXPECT_EQ(kernel.GetX(), 0);
+    EXPECT_EQ(kernel.GetY(), 0);
     EXPECT_EQ(kernel.GetWidth(), 0u);
+    EXPECT_EQ(kernel.GetHeight(), 0u);
+    EXPECT_FALSE(kernel.SetTitle("after"));
+    EXPECT_EQ(win32test::Titles(), std::vector<std::string>{"sync_buffer = 1"});
     EXPECT_FALSE(kernel.Update());
 }
 

@@ -8,6 +8,7 @@
 #include <win32/testing.h>
 
 #include "zel_demokernel.h"
+#include "zel_memory.h"
 
 namespace {
 
@@ -137,6 +138,100 @@ TEST_F(TimelineTest, RelativePartMovesBehindTheLatestEnd)
     EXPECT_EQ(kernel.EndTime, 140500u);
 }
 
+TEST_F(TimelineTest, RelativeShiftIsTheTripleOfTheFirstLatestEnd)
+{
+    // Two parts end at the same instant, 90,500 ms, written differently; the
+    // earlier record's triple is the shift, added field by field.
+    zel_sPart first(nullptr, nullptr, nullptr, 0, 0, 0, 0, 90, 500);
+    zel_sPart same(nullptr, nullptr, nullptr, 0, 0, 0, 1, 30, 500);
+    zel_sPart relative(nullptr, nullptr, nullptr, 0, 10, 0, 0, 50, 0);
+    ASSERT_TRUE(kernel.AddPart(&first, false));
+    ASSERT_TRUE(kernel.AddPart(&same, false));
+    ASSERT_TRUE(kernel.AddPart(&relative, true));
+    const zel_sPart* moved = kernel.Parts.Items[2];
+    EXPECT_EQ(moved->StartMinutes, 0u);
+    EXPECT_EQ(moved->StartSeconds, 100u);
+    EXPECT_EQ(moved->EndSeconds, 140u);
+    EXPECT_EQ(moved->EndMilliseconds, 500u);
+    EXPECT_EQ(kernel.EndTime, 140500u);
+
+    // Relative to an empty timeline: no shift.
+    zel_cDemoKernel empty;
+    ASSERT_TRUE(empty.AddPart(&relative, true));
+    EXPECT_EQ(empty.Parts.Items[0]->StartSeconds, 10u);
+    EXPECT_EQ(empty.EndTime, 50000u);
+}
+
+TEST_F(TimelineTest, PartWhoseStartIsNotBeforeItsEndNeverRuns)
+{
+    zel_sPart empty = MakePart<0>(500, 500);
+    zel_sPart reversed = MakePart<1>(600, 400);
+    ASSERT_TRUE(kernel.AddPart(&empty, false));
+    ASSERT_TRUE(kernel.AddPart(&reversed, false));
+    kernel.SetMode(MODE_PLAY_ONCE);
+    for (uint32_t at : {400u, 500u, 550u, 600u}) {
+        kernel.CurrentTime = at;
+        Frame();
+    }
+    EXPECT_TRUE(TakeLog().empty());
+}
+
+// Makes every reallocation of the pointer arrays fail while in scope.
+struct OutOfMemory {
+    zel_mem::ReallocFn saved = zel_mem::Realloc;
+    OutOfMemory()
+    {
+        zel_mem::Realloc = [](void*, std::size_t) -> void* { return nullptr; };
+    }
+    ~OutOfMemory() { zel_mem::Realloc = saved; }
+};
+
+TEST_F(TimelineTest, AddPartFailsWhenThePartListCannotGrow)
+{
+    zel_sPart a = MakePart<0>(0, 100);
+    ASSERT_TRUE(kernel.AddPart(&a, false));
+    zel_sPart b = MakePart<1>(100, 300);
+    {
+        OutOfMemory oom;
+        // 31 records fit in the first block; the 32nd needs a new one.
+        for (int i = 1; i < 31; ++i) ASSERT_TRUE(kernel.AddPart(&a, false));
+        EXPECT_FALSE(kernel.AddPart(&b, false));
+    }
+    EXPECT_EQ(kernel.Parts.Count, 31u);
+    EXPECT_EQ(kernel.EndTime, 100u);
+    ASSERT_TRUE(kernel.AddPart(&b, false));
+    EXPECT_EQ(kernel.EndTime, 300u);
+}
+
+TEST_F(TimelineTest, FailedListingEndsTheFrameBeforeAnyRun)
+{
+    zel_sPart a = MakePart<0>(0, 100);
+    zel_sPart b = MakePart<1>(100, 1000);
+    ASSERT_TRUE(kernel.AddPart(&a, false));
+    ASSERT_TRUE(kernel.AddPart(&b, false));
+    kernel.SetMode(MODE_PLAY_ONCE);
+    kernel.CurrentTime = 90;
+    Frame();
+    Frame(20);  // clock 110: A is due to leave, B to enter
+    TakeLog();
+    {
+        OutOfMemory oom;
+        Frame(20);
+    }
+    // B was initialised while collecting, but nothing ran, the clock stood
+    // still and A was not released.
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"B.init 100-1000"}));
+    EXPECT_EQ(kernel.CurrentTime.load(), 110u);
+    // The next frame runs B; the clock catches up on the time it stood still.
+    // A, dropped from the lists by the failed frame, stays active until the
+    // final ReleaseParts.
+    Frame(20);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"B.run"}));
+    EXPECT_EQ(kernel.CurrentTime.load(), 150u);
+    kernel.ReleaseParts();
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"A.release", "B.release"}));
+}
+
 TEST_F(TimelineTest, HandoverOrderWithinOneFrame)
 {
     zel_sPart a = MakePart<0>(0, 13007);
@@ -248,13 +343,16 @@ TEST_F(TimelineTest, EmptyStretchBeforeTheEndKeepsTheClockRunning)
 TEST_F(TimelineTest, LoopRestartsAtZero)
 {
     zel_sPart a = MakePart<0>(0, 50);
+    zel_sPart b = MakePart<1>(20, 50);
     ASSERT_TRUE(kernel.AddPart(&a, false));
+    ASSERT_TRUE(kernel.AddPart(&b, false));
     kernel.SetMode(MODE_LOOP);
     Frame();
-    Frame(60);
+    Frame(30);
+    Frame(30);
     TakeLog();
-    Frame(1000);  // past the end: release, clock back to 0 without a jump
-    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"A.release"}));
+    Frame(1000);  // past the end: release both, clock back to 0 without a jump
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"A.release", "B.release"}));
     EXPECT_EQ(kernel.Mode, uint32_t(MODE_LOOP));
     EXPECT_EQ(kernel.CurrentTime.load(), 0u);
     Frame(5);

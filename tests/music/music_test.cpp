@@ -267,7 +267,9 @@ TEST_F(MusicTest, ModulePlaysWithTheShowsZxxCallback)
     const auto events = ZxxRecorder::Get().Events();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].parameter, 1);
-    EXPECT_EQ(events[0].frame, 2000 + 256) << "row 0 from the start, not from 1000 ms";
+    // Row 0 from the start (not from 1000 ms), within one tick of Play.
+    EXPECT_GT(events[0].frame, 2000);
+    EXPECT_LE(events[0].frame, 2000 + 882);
     EXPECT_EQ(events[1].parameter, 2);
     music_.Play();
     EXPECT_EQ(music_.Channel, 1);

@@ -112,6 +112,7 @@ TEST(BmpReaderFormat, MapsBitsCompressionAndMasks)
         {"16-bit 5-6-5 masks", WithMasks(Make(16, 3), 0xF800, 0x07E0, 0x001F), PF_RGB565, 2},
         {"16-bit blue and red swapped", WithMasks(Make(16, 3), 0x001F, 0x07E0, 0xF800), PF_NONE, 0},
         {"16-bit 5-6-5 green, 5-5-5 red", WithMasks(Make(16, 3), 0x7C00, 0x07E0, 0x001F), PF_NONE, 0},
+        {"16-bit 5-6-5 red and green, 6-bit blue", WithMasks(Make(16, 3), 0xF800, 0x07E0, 0x003F), PF_NONE, 0},
         {"16-bit 4-4-4 masks", WithMasks(Make(16, 3), 0x0F00, 0x00F0, 0x000F), PF_NONE, 0},
         {"8-bit", Make(8, 0), PF_NONE, 0},
     };
@@ -300,4 +301,55 @@ TEST(BmpReaderSize, ZeroWidthOrHeightLoadsAnEmptyBuffer)
         EXPECT_EQ(picture.GetFormat(), PF_RGB24);
         EXPECT_NE(picture.GetPixels(), nullptr);
     }
+}
+
+// Without bit fields the pixels begin at byte 54 and with 5-6-5 bit fields at
+// byte 70, whatever the header's data offset field says.
+TEST(BmpReaderRows, PixelDataBeginsAtTheFixedOffsets)
+{
+    struct Case {
+        const char* what;
+        Header header;
+        uint32_t offsetField;
+        Bytes row;      // as stored
+        Bytes decoded;  // as read back
+    };
+    const std::vector<Case> cases = {
+        {"24-bit, field says 58", Make(24, 0, 1, 1), 58, {1, 2, 3}, {3, 2, 1}},
+        {"16-bit plain, field says 70", Make(16, 0, 2, 1), 70, {0x11, 0x22, 0x33, 0x44}, {0x11, 0x22, 0x33, 0x44}},
+        {"5-6-5, field says 54", WithMasks(Make(16, 3, 2, 1), 0xF800, 0x07E0, 0x001F), 54, {0x11, 0x22, 0x33, 0x44},
+         {0x11, 0x22, 0x33, 0x44}},
+        {"5-6-5, field says 66", WithMasks(Make(16, 3, 2, 1), 0xF800, 0x07E0, 0x001F), 66, {0x11, 0x22, 0x33, 0x44},
+         {0x11, 0x22, 0x33, 0x44}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes image = Build(c.header, {c.row});
+        bmptest::Put(image, 10, c.offsetField, 4);
+        zel_cBmpReader reader;
+        ASSERT_TRUE(reader.Attach(image.data(), image.size()));
+        Bytes out(c.decoded.size(), 0xEE);
+        ASSERT_TRUE(reader.ReadRow(0, out.data()));
+        EXPECT_EQ(out, c.decoded);
+    }
+}
+
+// ReadRow learns the format through the virtual GetFormat.
+TEST(BmpReaderRows, ReadRowAsksTheFormatThroughTheTable)
+{
+    struct Counting : zel_cBmpReader {
+        int formatCalls = 0;
+        uint32_t GetFormat(zel_ePixelFormat* format) override
+        {
+            ++formatCalls;
+            return zel_cBmpReader::GetFormat(format);
+        }
+    };
+    const Header h = Make(24, 0, 2, 2);
+    const Bytes image = Build(h, ZeroRows(h));
+    Counting reader;
+    ASSERT_TRUE(reader.Attach(image.data(), image.size()));
+    unsigned char row[6];
+    ASSERT_TRUE(reader.ReadRow(1, row));
+    EXPECT_GE(reader.formatCalls, 1);
 }

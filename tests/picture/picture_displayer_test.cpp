@@ -111,11 +111,25 @@ TEST_F(DisplayerTest, ColourModulatesTheTexture)
     LoadQuadrants(t, 64);
     zel_sDisplayParams params = kShow;
     params.Green = 0.0f;
+    params.Alpha = 0.5f;
+    glNormal3f(1.0f, 0.0f, 0.0f);
     displayer.Display(&t, &params);
-    EXPECT_EQ(Rgb(WindowPixel(480, 120)), kRed);  // yellow without green
+    // Yellow without green, half covering the black clear colour under the
+    // kernel's blending.
+    const Bytes blended = Rgb(WindowPixel(480, 120));
+    EXPECT_NEAR(blended[0], 128, 1);
+    EXPECT_EQ(blended[1], 0);
+    EXPECT_EQ(blended[2], 0);
+    // The quad's colour and normal stay current.
     GLfloat colour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_EQ(colour[0], 1.0f);
     EXPECT_EQ(colour[1], 0.0f);
+    EXPECT_EQ(colour[3], 0.5f);
+    GLfloat normal[3];
+    glGetFloatv(GL_CURRENT_NORMAL, normal);
+    EXPECT_EQ(normal[0], 0.0f);
+    EXPECT_EQ(normal[2], 1.0f);
 }
 
 // Nothing is drawn, and no state changes, without a usable picture.
@@ -187,4 +201,19 @@ TEST_F(DisplayerTest, DepthOffsetMovesTheQuadAway)
     EXPECT_NEAR(depth[0], 0.95f, 1e-3);
     EXPECT_GT(depth[1], depth[0] + 1e-4f);
     EXPECT_LT(depth[1], 1.0f);
+}
+
+// The corners are counted from the window's origin, not from the viewport's:
+// in a viewport at (100, 50) the quad still spans window (0, 0) to (w, h).
+TEST_F(DisplayerTest, CornersCountFromTheWindowOrigin)
+{
+    zel_cTexture t;
+    LoadQuadrants(t, 8);
+    glViewport(100, 50, 320, 240);
+    displayer.Display(&t, &kShow);
+    EXPECT_NE(Rgb(WindowPixel(110, 60)), kBlack);   // inside both
+    EXPECT_NE(Rgb(WindowPixel(310, 230)), kBlack);  // near the quad's top-right
+    EXPECT_EQ(Rgb(WindowPixel(410, 200)), kBlack);  // in the viewport, right of the quad
+    EXPECT_EQ(Rgb(WindowPixel(300, 280)), kBlack);  // in the viewport, above the quad
+    EXPECT_EQ(Rgb(WindowPixel(50, 20)), kBlack);    // outside the viewport
 }

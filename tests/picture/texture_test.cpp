@@ -208,6 +208,32 @@ TEST_F(TextureTest, MissingOrRefusedPictureLeavesANameWithoutAnImage)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A refused alpha picture fails the load but leaves the picture decoded and
+// sent as an opaque RGB texture; a missing picture fails whatever its alpha.
+// Every member fetched is released either way.
+TEST_F(TextureTest, FailedAlphaPictureStillUploadsThePicture)
+{
+    zel_cTexture t;
+    EXPECT_FALSE(t.Load("cubetext.bmp", "truncated.bmp", &archive));
+    EXPECT_FALSE(Loaded("cubetext.bmp"));
+    EXPECT_FALSE(Loaded("truncated.bmp"));
+    EXPECT_EQ(t.GetFormat(), PF_RGB24);
+    t.Bind();
+    EXPECT_EQ(LevelParameter(GL_TEXTURE_INTERNAL_FORMAT), GL_RGB);
+    const Bytes level = Level0Rgba();
+    ASSERT_EQ(level.size(), 64u);
+    EXPECT_EQ(Bytes(level.begin(), level.begin() + 4), (Bytes{10, 20, 200, 255}));
+
+    zel_cTexture missing;
+    EXPECT_FALSE(missing.Load("absent.bmp", "cubetext_alpha.bmp", &archive));
+    EXPECT_FALSE(Loaded("cubetext_alpha.bmp"));
+    EXPECT_EQ(missing.GetPixels(), nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    missing.Bind();
+    EXPECT_NE(BoundTexture(), 0);
+    EXPECT_EQ(LevelParameter(GL_TEXTURE_WIDTH), 0);
+}
+
 TEST_F(TextureTest, ZeroSizedPictureIsSentAtItsSize)
 {
     zel_cTexture t;
@@ -236,8 +262,17 @@ TEST_F(TextureTest, ReloadDeletesTheOldTexture)
     }
     EXPECT_EQ(LevelParameter(GL_TEXTURE_WIDTH), 2);
 
+    // Create frees through the table too, deleting the loaded texture.
+    ASSERT_TRUE(t.Create(2, 2, PF_RGB24));
+    t.Bind();
+    const GLint third = BoundTexture();
+    if (third != second) {
+        EXPECT_FALSE(glIsTexture(second));
+    }
+    EXPECT_EQ(LevelParameter(GL_TEXTURE_WIDTH), 0);  // a name without an image
+
     t.Free();
-    EXPECT_FALSE(glIsTexture(second));
+    EXPECT_FALSE(glIsTexture(third));
     t.Free();  // nothing left to delete
     EXPECT_EQ(t.GetPixels(), nullptr);
 }
@@ -346,4 +381,33 @@ TEST_F(TextureTest, FailedConversionSendsNoImage)
     created.Bind();
     EXPECT_EQ(LevelParameter(GL_TEXTURE_WIDTH), 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The picture's loaders reach the texture's overrides through the table: a
+// load from disk runs the texture's LoadFromFile, whose stream load uploads
+// inside the texture's LoadFromMemory.
+TEST_F(TextureTest, PictureLoadersReachTheTextureOverrides)
+{
+    struct Recorder : zel_cTexture {
+        std::vector<std::string> calls;
+        bool LoadFromMemory(const void* image, size_t size, const void* alpha, size_t alphaSize) override
+        {
+            const bool result = zel_cTexture::LoadFromMemory(image, size, alpha, alphaSize);
+            calls.push_back(m_TextureName != ZEL_NO_TEXTURE ? "LoadFromMemory named" : "LoadFromMemory");
+            return result;
+        }
+        bool LoadFromFile(FILE* file, FILE* alphaFile) override
+        {
+            calls.push_back("LoadFromFile");
+            return zel_cTexture::LoadFromFile(file, alphaFile);
+        }
+    };
+    const std::string name = TempPath("override.bmp");
+    ASSERT_TRUE(datagen::WriteBmp(name, Rows4()));
+    Recorder t;
+    ASSERT_TRUE(t.Load(name.c_str(), nullptr, nullptr));
+    EXPECT_EQ(t.calls, (std::vector<std::string>{"LoadFromFile", "LoadFromMemory named"}));
+    t.Bind();
+    EXPECT_EQ(LevelParameter(GL_TEXTURE_WIDTH), 4);
+    remove(name.c_str());
 }

@@ -23,6 +23,9 @@ struct ModeCase {
     LONG expected;
 };
 
+// Prints the case's name, so test listings stay readable.
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
 DEVMODEA WithSize(DEVMODEA mode, WORD size)
 {
     mode.dmSize = size;
@@ -116,6 +119,9 @@ struct FormatCase {
     PIXELFORMATDESCRIPTOR pfd;
     int expected;
 };
+
+// Prints the case's name, so test listings stay readable.
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 PIXELFORMATDESCRIPTOR Changed(PIXELFORMATDESCRIPTOR pfd, void (*change)(PIXELFORMATDESCRIPTOR&))
 {

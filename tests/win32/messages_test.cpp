@@ -3,6 +3,7 @@
 #include "recorder.h"
 
 #include <atomic>
+#include <csignal>
 #include <thread>
 
 namespace {
@@ -58,6 +59,9 @@ struct AbortCase {
     LRESULT createResult;
     Messages expected;
 };
+
+// Prints the case's name, so test listings stay readable.
+void PrintTo(const AbortCase& c, std::ostream* os) { *os << c.name; }
 
 class CreationAbort : public LayerTest, public ::testing::WithParamInterface<AbortCase> {};
 
@@ -211,6 +215,9 @@ struct EventCase {
     std::vector<MSG> expected;  // hwnd is filled in by the test
 };
 
+// Prints the case's name, so test listings stay readable.
+void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
+
 class EventMapping : public LayerTest, public ::testing::WithParamInterface<EventCase> {};
 
 TEST_P(EventMapping, BecomesMessagesOnePerPeek)
@@ -315,6 +322,23 @@ TEST_F(LayerTest, QuitAsksEveryWindowToClose)
         EXPECT_TRUE(msg.hwnd == first || msg.hwnd == second);
 }
 
+TEST_F(LayerTest, RealSignalsArriveAsClose)
+{
+    // Ctrl+C and a polite kill reach the program as a close request, not as
+    // the default action that would end the process on the spot.
+    HWND window = Create();
+    ASSERT_NE(window, nullptr);
+    for (int signalNumber : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signalNumber);
+        Drain();
+        ASSERT_EQ(std::raise(signalNumber), 0);
+        std::vector<MSG> messages = Drain();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].message, UINT(WM_CLOSE));
+        EXPECT_EQ(messages[0].hwnd, window);
+    }
+}
+
 class KeyMapping : public LayerTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(KeyMapping, DownAndUpArriveWithTheVirtualKey)
@@ -339,7 +363,21 @@ TEST_P(KeyMapping, DownAndUpArriveWithTheVirtualKey)
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyMapping,
                          ::testing::Values(VK_ESCAPE, 'A', 'Z', '0', '7', VK_SPACE, VK_RETURN, VK_LEFT, VK_DOWN,
-                                           VK_F1, VK_F1 + 11));
+                                           VK_F1, VK_F1 + 11),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             const int key = info.param;
+                             if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
+                                 return std::string("Key") + char(key);
+                             if (key >= VK_F1 && key <= VK_F1 + 11) return "F" + std::to_string(key - VK_F1 + 1);
+                             switch (key) {
+                             case VK_ESCAPE: return std::string("Escape");
+                             case VK_SPACE: return std::string("Space");
+                             case VK_RETURN: return std::string("Return");
+                             case VK_LEFT: return std::string("Left");
+                             case VK_DOWN: return std::string("Down");
+                             default: return "VK" + std::to_string(key);
+                             }
+                         });
 
 TEST_F(LayerTest, TappedEscapeIsSeenAfterTheKeyDownIsRemoved)
 {
@@ -387,6 +425,9 @@ struct ClassCase {
     WNDPROC proc;
     const char* className;
 };
+
+// Prints the case's name, so test listings stay readable.
+void PrintTo(const ClassCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedClass : public LayerTest, public ::testing::WithParamInterface<ClassCase> {};
 

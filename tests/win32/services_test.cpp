@@ -33,6 +33,9 @@ struct FailureCase {
     std::function<bool(HWND window)> nothingChanged;
 };
 
+// Prints the case's name, so test listings stay readable.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.function; }
+
 class InjectedFailure : public LayerTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(InjectedFailure, FailsWithoutSideEffectUntilCleared)
@@ -224,6 +227,9 @@ struct RectCase {
     DWORD style;
     RECT expected;
 };
+
+// Prints the case's name, so test listings stay readable.
+void PrintTo(const RectCase& c, std::ostream* os) { *os << c.name; }
 
 class AdjustRect : public LayerTest, public ::testing::WithParamInterface<RectCase> {};
 

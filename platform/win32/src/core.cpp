@@ -67,8 +67,8 @@ bool StartSdl()
         std::fprintf(stderr, "win32: cannot start SDL video: %s\n", SDL_GetError());
         return false;
     }
-    s.sdlStarted = true;
     s.mainThread = std::this_thread::get_id();
+    s.sdlStarted = true;
     SDL_StopTextInput();
     SDL_ShowCursor(s.cursorCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return true;

@@ -59,7 +59,9 @@ struct Context {
 };
 
 struct State {
-    bool sdlStarted = false;
+    // Read by other threads (SetWindowTextA, PostMessageA from the audio
+    // thread): mainThread is written before sdlStarted becomes true.
+    std::atomic<bool> sdlStarted{false};
     std::thread::id mainThread;
 
     std::map<std::string, WindowClass> classes;  // key: lower-cased name
