@@ -149,6 +149,26 @@ INSTANTIATE_TEST_SUITE_P(Checker, BrokenStream, testing::Combine(testing::Values
                              return std::string(std::get<0>(info.param).function) + "_" + std::get<1>(info.param).name;
                          });
 
+// The machine piece is checked for being seen from outside, not from the origin: its notch
+// and dished end face the origin, while a surface pulled through itself shows inner faces.
+TEST(MachinePieceWinding, FailsWhenTheSurfacePassesThroughItself)
+{
+    std::vector<mg::FRow> rows = rowsOf(DrawMeshMachinePiece);
+    const mg::ModelExpect* expect = mg::findModel("DrawMeshMachinePiece");
+    ASSERT_NE(expect, nullptr);
+    // The +x extreme pulled out through the -x flank.
+    float xmax = rows[0].p[0];
+    for (const mg::FRow& r : rows)
+        xmax = std::max(xmax, r.p[0]);
+    for (mg::FRow& r : rows)
+        if (r.p[0] == xmax)
+            r.p[0] = -4.5f;
+    const std::vector<std::string> failures = mg::checkModel(*expect, rows);
+    EXPECT_TRUE(std::any_of(failures.begin(), failures.end(), [](const std::string& f) {
+        return f.find("not counter-clockwise seen from outside") != std::string::npos;
+    })) << joined(failures);
+}
+
 // The call grammar.
 TEST(CallGrammar, AcceptsOnlyBeginRowsEnd)
 {
