@@ -1,10 +1,14 @@
 // modelgen: writes one drawing function per model into the build tree.
 //
 //   modelgen <data dir> <output dir>
+//   modelgen --author-machine-piece <data dir>
 //
 // Each model is built, rounded to the values its source will send, held against its
 // expectations, and written only when every expectation holds; otherwise the tool names
 // the broken ones and exits with status 1, which fails the build.
+//
+// The second form is an authoring step, not part of the build: it shapes the machine piece
+// from its shape data and rewrites its positions file, which the build then reads.
 #include "check/model_check.h"
 #include "emit.h"
 #include "models/models.h"
@@ -23,12 +27,39 @@ struct Entry {
     std::function<mg::Model(const std::string&)> build;
 };
 
+int authorMachinePiece(const std::string& dataDir)
+{
+    const std::string path = dataDir + "/machine_piece_positions.txt";
+    try {
+        if (!mg::writeIfChanged(path, mg::authorMachinePiece(dataDir))) {
+            std::fprintf(stderr, "modelgen: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::vector<mg::FRow> sent;
+        mg::modelSource("DrawMeshMachinePiece", mg::toRows(mg::buildMachinePiece(dataDir)), &sent);
+        std::vector<std::string> gaps;
+        const std::vector<std::string> broken = mg::checkModel(*mg::findModel("DrawMeshMachinePiece"), sent, &gaps);
+        for (const std::string& g : gaps)
+            std::fprintf(stderr, "modelgen: known gap: %s\n", g.c_str());
+        for (const std::string& b : broken)
+            std::fprintf(stderr, "modelgen: %s\n", b.c_str());
+        std::printf("modelgen: wrote %s; %zu expectations broken\n", path.c_str(), broken.size());
+        return broken.empty() ? 0 : 1;
+    } catch (const std::exception& ex) {
+        std::fprintf(stderr, "modelgen: DrawMeshMachinePiece: %s\n", ex.what());
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--author-machine-piece")
+        return authorMachinePiece(argv[2]);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: modelgen <data dir> <output dir>\n");
+        std::fprintf(stderr, "usage: modelgen <data dir> <output dir>\n"
+                             "       modelgen --author-machine-piece <data dir>\n");
         return 2;
     }
     const std::string dataDir = argv[1], outDir = argv[2];

@@ -24,6 +24,7 @@ namespace {
 constexpr int kSegments = 32;
 constexpr int kHullRounds = 6, kHullSteps = 40; // rounds of steps that shape the hull
 constexpr int kRings = 16;
+const char* const kMachinePiecePositions = "machine_piece_positions.txt";
 constexpr double kHalfX = 3.2106; // x's odd part: -3.2106 sin(theta) sin(phi)
 
 struct Params {
@@ -294,12 +295,12 @@ std::vector<Vec3> shape(const Params& p, double fullness)
     return pos;
 }
 
-Mesh gridMesh(const Params& p, const std::vector<Vec3>& ringPos, std::vector<Vec2>* tex)
+// The grid mesh over all 482 positions (P(0), P(1, 0) to P(15, 31), P(16)), with the
+// texture coordinate of every corner when asked.
+Mesh gridMesh(const std::vector<Vec3>& positions, std::vector<Vec2>* tex)
 {
     Mesh mesh;
-    mesh.pos.push_back(p.pole0);
-    mesh.pos.insert(mesh.pos.end(), ringPos.begin(), ringPos.end());
-    mesh.pos.push_back(p.pole16);
+    mesh.pos = positions;
     const int last = static_cast<int>(mesh.pos.size()) - 1;
     auto at = [&](int r, int s) { return r == 0 ? 0 : r == kRings ? last : 1 + (r - 1) * kSegments + s % kSegments; };
     auto v = [](int r) { return round4(2.01 * (1.0 - r / 16.0) - 0.50576); };
@@ -319,6 +320,14 @@ Mesh gridMesh(const Params& p, const std::vector<Vec3>& ringPos, std::vector<Vec
     for (int s = 0; s < kSegments; ++s)
         tri(kRings, 0, s + 0.5, kRings - 1, s + 1, s + 1, kRings - 1, s, s);
     return mesh;
+}
+
+std::vector<Vec3> withPoles(const Params& p, const std::vector<Vec3>& ringPos)
+{
+    std::vector<Vec3> all{p.pole0};
+    all.insert(all.end(), ringPos.begin(), ringPos.end());
+    all.push_back(p.pole16);
+    return all;
 }
 
 // A position's normal by the rule, in the turned and stretched frame, from its own fan.
@@ -1087,11 +1096,11 @@ void shapeHull(const Params& p, const HullSpec& h, Mesh& mesh, const std::string
     }
 }
 
-} // namespace
-
-Model buildMachinePiece(const std::string& dataDir)
+// The finished positions, from the shape data: the rings fitted to their extents, the rings
+// next to the poles shaped for their normals, the hull stage. Floating-point optimisation
+// throughout, so it runs only when the piece is authored, never in the build.
+std::vector<Vec3> authorPositions(const std::string& path)
 {
-    const std::string path = dataDir + "/machine_piece.txt";
     const Params p = readParams(path);
     // The rings next to the poles are shaped for their stated normals once; the fullness of
     // the rings between them then gives the stated volume (the volume grows with it).
@@ -1102,7 +1111,7 @@ Model buildMachinePiece(const std::string& dataDir)
             for (int r : {1, 2, kRings - 2, kRings - 1})
                 for (int s = 0; s < kSegments; ++s)
                     ring[(r - 1) * kSegments + s] = caps[(r - 1) * kSegments + s];
-        return gridMesh(p, ring, nullptr);
+        return gridMesh(withPoles(p, ring), nullptr);
     };
     auto fullnessFor = [&]() {
         double lo = 0.6, hi = 3.0;
@@ -1120,13 +1129,46 @@ Model buildMachinePiece(const std::string& dataDir)
     const double fullness = fullnessFor();
     if (std::fabs(signedVolume(build(fullness)) - p.volume) > 0.004)
         throw std::runtime_error(path + ": the volume cannot be met");
+    Mesh mesh = build(fullness);
+    shapeHull(p, readHullSpec(path), mesh, path);
+    return mesh.pos;
+}
+
+// Grid index of P(r, s): P(0), then ring by ring, then P(16).
+int gridIndex(int r, int s) { return r == 0 ? 0 : r == kRings ? 1 + (kRings - 1) * kSegments : 1 + (r - 1) * kSegments + s; }
+
+// The finished positions as written in the positions file.
+std::vector<Vec3> readPositions(const std::string& path)
+{
+    const ContentFile f(path);
+    const int count = 2 + (kRings - 1) * kSegments;
+    std::vector<Vec3> pos(count);
+    std::vector<char> seen(count, 0);
+    for (const ContentLine* l : f.all("at")) {
+        f.need(*l, 5);
+        const double rd = l->number(0), sd = l->number(1);
+        const int r = static_cast<int>(rd), s = static_cast<int>(sd);
+        const bool pole = r == 0 || r == kRings;
+        if (rd != r || sd != s || r < 0 || r > kRings || s < 0 || s >= kSegments || (pole && s != 0))
+            f.fail(*l, "no such grid position");
+        const int i = gridIndex(r, s);
+        if (seen[i])
+            f.fail(*l, "position given twice");
+        seen[i] = 1;
+        pos[i] = {l->number(2), l->number(3), l->number(4)};
+    }
+    for (int i = 0; i < count; ++i)
+        if (!seen[i])
+            throw std::runtime_error(path + ": expected all " + std::to_string(count) + " grid positions");
+    return pos;
+}
+
+} // namespace
+
+Model buildMachinePiece(const std::string& dataDir)
+{
     Model model;
-    std::vector<Vec3> ring = shape(p, fullness);
-    for (int r : {1, 2, kRings - 2, kRings - 1})
-        for (int s = 0; s < kSegments; ++s)
-            ring[(r - 1) * kSegments + s] = caps[(r - 1) * kSegments + s];
-    model.mesh = gridMesh(p, ring, &model.cornerTex);
-    shapeHull(p, readHullSpec(path), model.mesh, path);
+    model.mesh = gridMesh(readPositions(dataDir + "/" + kMachinePiecePositions), &model.cornerTex);
     // Normals: outward, in the frame turned 175 degrees about x and stretched along x and z.
     std::vector<Vec3> n = angleWeightedNormals(model.mesh, scaleMat(1.05, 1.0, 1.8536) * rotXDeg(175.0));
     for (Vec3& v : n)
@@ -1140,6 +1182,25 @@ Model buildMachinePiece(const std::string& dataDir)
         }
     model.cornerNormal = n;
     return model;
+}
+
+std::string authorMachinePiece(const std::string& dataDir)
+{
+    const std::vector<Vec3> pos = authorPositions(dataDir + "/machine_piece.txt");
+    std::string text =
+        "# Machine piece: the finished positions, written by `modelgen --author-machine-piece`\n"
+        "# from machine_piece.txt. The build reads only this file; the normals follow from these\n"
+        "# positions by the normal rule.\n"
+        "#\n"
+        "# at ring segment x y z (the poles are ring 0 and ring 16, segment 0)\n";
+    char line[128];
+    for (int r = 0; r <= kRings; ++r)
+        for (int s = 0; s < ((r == 0 || r == kRings) ? 1 : kSegments); ++s) {
+            const Vec3 v = pos[gridIndex(r, s)];
+            std::snprintf(line, sizeof line, "at %d %d %.4f %.4f %.4f\n", r, s, v.x, v.y, v.z);
+            text += line;
+        }
+    return text;
 }
 
 } // namespace mg
