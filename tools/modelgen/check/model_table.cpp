@@ -642,7 +642,7 @@ void machineFacts(const Analysis& a, Report& rep)
 
     // Normals: rounded unit vectors, no component of size 1; against the drawn surface.
     const std::vector<Vec3> g = angleWeightedNormals(a.mesh);
-    int unitOne = 0, offRounding = 0, farFromTurned = 0, outwardLow = 0;
+    int unitOne = 0, offRounding = 0, ownRounding = 0, oneUnitOff = 0, farFromTurned = 0, inward = 0, outwardLow = 0;
     std::vector<double> turnedAngles;
     for (auto& kv : rowOf) {
         const std::size_t i = kv.second;
@@ -650,15 +650,29 @@ void machineFacts(const Analysis& a, Report& rep)
         unitOne += std::fabs(n.x) >= 1 || std::fabs(n.y) >= 1 || std::fabs(n.z) >= 1;
         offRounding += std::max({std::fabs(n.x - round4(d.x)), std::fabs(n.y - round4(d.y)), std::fabs(n.z - round4(d.z))}) >
                        0.0001 + kFloatSlack;
+        // Off its own rounded direction, in units of the fourth decimal, per component.
+        const double units[3] = {std::fabs(n.x - round4(d.x)) * 1e4, std::fabs(n.y - round4(d.y)) * 1e4,
+                                 std::fabs(n.z - round4(d.z)) * 1e4};
+        int same = 0, oneUnit = 0;
+        for (double u : units) {
+            same += u < 0.01;
+            oneUnit += std::fabs(u - 1) < 0.01;
+        }
+        ownRounding += same == 3;
+        oneUnitOff += same == 2 && oneUnit == 1;
         const Vec3 gi = g[i];
         const double ang = angleDeg(n, {gi.x, -gi.y, -gi.z});
         turnedAngles.push_back(ang);
         farFromTurned += ang > 21.7;
+        inward += dot(n, gi) < 0;
         outwardLow += dot(n, gi) > 0 && std::fabs(gi.x) < 0.63;
     }
     std::sort(turnedAngles.begin(), turnedAngles.end());
     rep.equal(unitOne, 0, name + " normal components of size 1");
     rep.equal(offRounding, 0, name + " normals more than one unit off their own rounded direction");
+    rep.equal(ownRounding, 477, name + " normals equal to their own direction rounded to four decimals");
+    rep.equal(oneUnitOff, 5, name + " normals one unit off their own rounded direction in one component");
+    rep.equal(inward, 401, name + " normals pointing into the body");
     rep.equal(farFromTurned, 0, name + " normals more than 21.7 degrees from the half-turned surface normal");
     rep.equal(outwardLow, 0, name + " normals pointing out of the body where |gx| is below 0.63");
 
@@ -733,6 +747,9 @@ ModelExpect machinePiece()
     // Outward normals of the positions turned 175 degrees about x, then stretched.
     e.normalRule = {scaleMat(1.05, 1.0, 1.8536) * rotXDeg(175.0), Mat3{}, 0.023, 0.004};
     e.facts = machineFacts;
+    e.gaps = {"normals equal to their own direction rounded to four decimals: 471 instead of 477",
+              "normals one unit off their own rounded direction in one component: 11 instead of 5",
+              "normals pointing into the body: 428 instead of 401"};
     return e;
 }
 
