@@ -747,9 +747,7 @@ ModelExpect machinePiece()
     // Outward normals of the positions turned 175 degrees about x, then stretched.
     e.normalRule = {scaleMat(1.05, 1.0, 1.8536) * rotXDeg(175.0), Mat3{}, 0.023, 0.004};
     e.facts = machineFacts;
-    e.gaps = {"normals equal to their own direction rounded to four decimals: 471 instead of 477",
-              "normals one unit off their own rounded direction in one component: 11 instead of 5",
-              "normals pointing into the body: 428 instead of 401"};
+    e.gaps = {"normals pointing into the body: 428 instead of 401"};
     return e;
 }
 

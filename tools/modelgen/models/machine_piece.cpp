@@ -1137,15 +1137,134 @@ std::vector<Vec3> authorPositions(const std::string& path)
 // Grid index of P(r, s): P(0), then ring by ring, then P(16).
 int gridIndex(int r, int s) { return r == 0 ? 0 : r == kRings ? 1 + (kRings - 1) * kSegments : 1 + (r - 1) * kSegments + s; }
 
-// The finished positions as written in the positions file.
-std::vector<Vec3> readPositions(const std::string& path)
+constexpr int kPositions = 2 + (kRings - 1) * kSegments;
+constexpr int kOffRounding = 5; // written normals one unit off their own rounded direction
+
+// The normal rule's direction at every position: outward, in the frame turned 175 degrees
+// about x and stretched along x and z.
+std::vector<Vec3> ruleDirections(const Mesh& mesh)
+{
+    const std::vector<Vec3> corner = angleWeightedNormals(mesh, scaleMat(1.05, 1.0, 1.8536) * rotXDeg(175.0));
+    std::vector<Vec3> dir(mesh.pos.size());
+    for (std::size_t t = 0; t < mesh.tri.size(); ++t)
+        for (int c = 0; c < 3; ++c)
+            dir[mesh.tri[t][c]] = corner[3 * t + c];
+    return dir;
+}
+
+// Rounded to four decimals, no zero value and no component of size 1 (such a component
+// moves by one unit).
+Vec3 written(Vec3 v)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        double& c = coord(v, axis);
+        c = round4(c);
+        if (c == 0)
+            c = 0.0001;
+        c = std::clamp(c, -0.9999, 0.9999);
+    }
+    return v;
+}
+
+// How a written normal stands to its own direction rounded to four decimals: 0 equal,
+// 1 one unit off in one component, 2 otherwise.
+int roundingKind(Vec3 n)
+{
+    const Vec3 d = normalized(n);
+    int same = 0, one = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double units = std::fabs(cget(n, axis) - round4(cget(d, axis))) * 1e4;
+        same += units < 0.01;
+        one += std::fabs(units - 1) < 0.01;
+    }
+    return same == 3 ? 0 : same == 2 && one == 1 ? 1 : 2;
+}
+
+// The written normals: each the rule's direction rounded, where that is its own rounded
+// direction; elsewhere the nearest four-decimal neighbour that is. Exactly kOffRounding
+// normals stay one unit off their own rounded direction: those whose repair would move
+// them furthest (or, when too few are off, those where a unit off lies nearest the rule).
+// Stated normals are kept as stated.
+std::vector<Vec3> chooseNormals(const Mesh& mesh, const std::vector<std::pair<int, Vec3>>& stated)
+{
+    const std::vector<Vec3> dir = ruleDirections(mesh);
+    const int np = static_cast<int>(dir.size());
+    std::vector<Vec3> n(np);
+    std::vector<char> fixedChoice(np, 0);
+    for (int i = 0; i < np; ++i)
+        n[i] = written(dir[i]);
+    for (const auto& [i, v] : stated) {
+        n[i] = v;
+        fixedChoice[i] = 1;
+    }
+    // The best neighbour of each kind: within 0.0004 of the rule in every component.
+    auto best = [&](int i, int kind, Vec3& out) {
+        double bestAng = 1e300;
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dz = -2; dz <= 2; ++dz) {
+                    const Vec3 c = written(n[i] + Vec3{dx * 1e-4, dy * 1e-4, dz * 1e-4});
+                    if (roundingKind(c) != kind)
+                        continue;
+                    bool near = true;
+                    for (int axis = 0; axis < 3; ++axis)
+                        near = near && std::fabs(cget(c, axis) - cget(dir[i], axis)) <= 0.0003;
+                    const double ang = angleDeg(c, dir[i]);
+                    if (near && ang < 0.015 && ang < bestAng) {
+                        bestAng = ang;
+                        out = c;
+                    }
+                }
+        return bestAng;
+    };
+    // Off now: repair all but the kOffRounding that would move furthest.
+    std::vector<std::pair<double, int>> off, on;
+    for (int i = 0; i < np; ++i) {
+        if (fixedChoice[i])
+            continue;
+        Vec3 c;
+        if (roundingKind(n[i]) != 0)
+            off.push_back({-best(i, 0, c), i});
+        else if (best(i, 1, c) < 1e300)
+            on.push_back({angleDeg(c, dir[i]), i});
+    }
+    int offCount = 0;
+    for (int i = 0; i < np; ++i)
+        offCount += roundingKind(n[i]) != 0;
+    std::sort(off.begin(), off.end());
+    std::sort(on.begin(), on.end());
+    int keep = std::min<int>(kOffRounding - (offCount - static_cast<int>(off.size())), static_cast<int>(off.size()));
+    for (std::size_t k = 0; k < off.size(); ++k) {
+        const int i = off[k].second;
+        Vec3 c;
+        if (roundingKind(n[i]) == 1 && keep > 0) {
+            --keep;
+            continue;
+        }
+        if (best(i, 0, c) >= 1e300)
+            throw std::runtime_error("machine piece: no four-decimal normal near the rule at position " + std::to_string(i));
+        n[i] = c;
+    }
+    offCount = 0;
+    for (int i = 0; i < np; ++i)
+        offCount += roundingKind(n[i]) != 0;
+    for (std::size_t k = 0; k < on.size() && offCount < kOffRounding; ++k, ++offCount)
+        best(on[k].second, 1, n[on[k].second]);
+    return n;
+}
+
+// The finished positions and written normals as stored in the positions file.
+struct Finished {
+    std::vector<Vec3> pos, normal;
+};
+
+Finished readFinished(const std::string& path)
 {
     const ContentFile f(path);
-    const int count = 2 + (kRings - 1) * kSegments;
-    std::vector<Vec3> pos(count);
-    std::vector<char> seen(count, 0);
+    Finished out{std::vector<Vec3>(kPositions), std::vector<Vec3>(kPositions)};
+    std::vector<char> seen(kPositions, 0);
     for (const ContentLine* l : f.all("at")) {
-        f.need(*l, 5);
+        f.need(*l, 8);
         const double rd = l->number(0), sd = l->number(1);
         const int r = static_cast<int>(rd), s = static_cast<int>(sd);
         const bool pole = r == 0 || r == kRings;
@@ -1155,49 +1274,53 @@ std::vector<Vec3> readPositions(const std::string& path)
         if (seen[i])
             f.fail(*l, "position given twice");
         seen[i] = 1;
-        pos[i] = {l->number(2), l->number(3), l->number(4)};
+        out.pos[i] = {l->number(2), l->number(3), l->number(4)};
+        out.normal[i] = {l->number(5), l->number(6), l->number(7)};
+        if (std::fabs(length(out.normal[i]) - 1) > 0.0002)
+            f.fail(*l, "the normal is not of unit length");
     }
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < kPositions; ++i)
         if (!seen[i])
-            throw std::runtime_error(path + ": expected all " + std::to_string(count) + " grid positions");
-    return pos;
+            throw std::runtime_error(path + ": expected all " + std::to_string(kPositions) + " grid positions");
+    return out;
 }
 
 } // namespace
 
 Model buildMachinePiece(const std::string& dataDir)
 {
+    const Finished f = readFinished(dataDir + "/" + kMachinePiecePositions);
     Model model;
-    model.mesh = gridMesh(readPositions(dataDir + "/" + kMachinePiecePositions), &model.cornerTex);
-    // Normals: outward, in the frame turned 175 degrees about x and stretched along x and z.
-    std::vector<Vec3> n = angleWeightedNormals(model.mesh, scaleMat(1.05, 1.0, 1.8536) * rotXDeg(175.0));
-    for (Vec3& v : n)
-        for (int axis = 0; axis < 3; ++axis) {
-            double& c = coord(v, axis);
-            c = round4(c);
-            // No zero value and no component of size 1: such a component moves by one unit.
-            if (c == 0)
-                c = 0.0001;
-            c = std::clamp(c, -0.9999, 0.9999);
-        }
-    model.cornerNormal = n;
+    model.mesh = gridMesh(f.pos, &model.cornerTex);
+    for (const Tri& t : model.mesh.tri)
+        for (int c : t)
+            model.cornerNormal.push_back(f.normal[c]);
     return model;
 }
 
 std::string authorMachinePiece(const std::string& dataDir)
 {
-    const std::vector<Vec3> pos = authorPositions(dataDir + "/machine_piece.txt");
+    const std::string path = dataDir + "/machine_piece.txt";
+    const Params p = readParams(path);
+    const Mesh mesh = gridMesh(authorPositions(path), nullptr);
+    std::vector<std::pair<int, Vec3>> stated;
+    for (const auto& [rs, v] : p.normals)
+        stated.push_back({gridIndex(rs.first, rs.second), v});
+    const std::vector<Vec3> normal = chooseNormals(mesh, stated);
     std::string text =
-        "# Machine piece: the finished positions, written by `modelgen --author-machine-piece`\n"
-        "# from machine_piece.txt. The build reads only this file; the normals follow from these\n"
-        "# positions by the normal rule.\n"
+        "# Machine piece: the finished positions and their written normals, written by\n"
+        "# `modelgen --author-machine-piece` from machine_piece.txt. The build reads only this\n"
+        "# file. The normals follow from the positions by the normal rule (outward, in the frame\n"
+        "# turned 175 degrees about x and stretched along x and z), rounded to four decimals.\n"
         "#\n"
-        "# at ring segment x y z (the poles are ring 0 and ring 16, segment 0)\n";
-    char line[128];
+        "# at ring segment  x y z  nx ny nz (the poles are ring 0 and ring 16, segment 0)\n";
+    char line[160];
     for (int r = 0; r <= kRings; ++r)
         for (int s = 0; s < ((r == 0 || r == kRings) ? 1 : kSegments); ++s) {
-            const Vec3 v = pos[gridIndex(r, s)];
-            std::snprintf(line, sizeof line, "at %d %d %.4f %.4f %.4f\n", r, s, v.x, v.y, v.z);
+            const int i = gridIndex(r, s);
+            const Vec3 v = mesh.pos[i], n = normal[i];
+            std::snprintf(line, sizeof line, "at %d %d  %.4f %.4f %.4f  %.4f %.4f %.4f\n", r, s, v.x, v.y, v.z, n.x, n.y,
+                          n.z);
             text += line;
         }
     return text;
