@@ -747,7 +747,6 @@ ModelExpect machinePiece()
     // Outward normals of the positions turned 175 degrees about x, then stretched.
     e.normalRule = {scaleMat(1.05, 1.0, 1.8536) * rotXDeg(175.0), Mat3{}, 0.023, 0.004};
     e.facts = machineFacts;
-    e.gaps = {"normals pointing into the body: 428 instead of 401"};
     return e;
 }
 

@@ -22,14 +22,16 @@ namespace mg {
 namespace {
 
 constexpr int kSegments = 32;
-constexpr int kHullRounds = 6, kHullSteps = 40; // rounds of steps that shape the hull
+constexpr int kHullRounds = 15, kHullSteps = 40; // rounds of steps that shape the hull
 constexpr int kRings = 16;
+constexpr int kNormalTerms = 6; // per position in the hull stage
 const char* const kMachinePiecePositions = "machine_piece_positions.txt";
 constexpr double kHalfX = 3.2106; // x's odd part: -3.2106 sin(theta) sin(phi)
 
 struct Params {
     Vec3 pole0, pole16;
     double fullness = 1;
+    double flank = 1; // how much fuller the flanks (x) are than the faces (z)
     double pinRings = 1, pinSegs = 1;
     double notchRing = 0, notchSeg = 0, notchRings = 1, notchSegs = 1, notchDepth = 0;
     double dishDepth = 0, dishCentre = 0, dishSegs = 1;
@@ -107,6 +109,7 @@ Params readParams(const std::string& path)
         p.normals[{static_cast<int>(l->number(0)), static_cast<int>(l->number(1))}] = {l->number(2), l->number(3),
                                                                                       l->number(4)};
     }
+    p.flank = f.one("flank").number(0);
     const ContentLine& reach = f.one("pinreach");
     f.need(reach, 2);
     p.pinRings = reach.number(0);
@@ -217,8 +220,11 @@ std::vector<Vec3> shape(const Params& p, double fullness)
         const Vec3 c{0.5 * (e[0] + e[1]), 0.5 * (e[2] + e[3]), 0.5 * (e[4] + e[5])};
         const Vec3 half{0.5 * (e[1] - e[0]), 0.5 * (e[3] - e[2]), 0.5 * (e[5] - e[4])};
         for (int s = 0; s < kSegments; ++s) {
-            const double sp = superSigned(std::sin(phi(s)), fullness), cp = superSigned(std::cos(phi(s)), fullness);
-            Vec3 q{c.x - half.x * sp, c.y + half.y * sp, c.z + half.z * cp};
+            // The flanks are fuller than the faces: x and z take their own fullness.
+            const double sp = superSigned(std::sin(phi(s)), fullness);
+            const double spx = superSigned(std::sin(phi(s)), fullness * p.flank);
+            const double cpz = superSigned(std::cos(phi(s)), fullness / p.flank);
+            Vec3 q{c.x - half.x * spx, c.y + half.y * sp, c.z + half.z * cpz};
             // The notch pushes the +x, +y rim in, down and toward -x.
             const double wn = window(r - p.notchRing, p.notchRings) * window(s - p.notchSeg, p.notchSegs);
             q = q - normalized(Vec3{1, 0.6, 0}) * (p.notchDepth * wn);
@@ -566,6 +572,8 @@ struct HullSpec {
     double deep = 0;
     int insideCount = 0;
     double insideLo = 0, insideHi = 0;
+    int outwardCount = 0;   // written normals pointing out of the body
+    double outwardGx = 0;   // the least |gx| of the surface normal where they do
 };
 
 HullSpec readHullSpec(const std::string& path)
@@ -595,6 +603,10 @@ HullSpec readHullSpec(const std::string& path)
     h.insideCount = static_cast<int>(in.number(0));
     h.insideLo = in.number(1);
     h.insideHi = in.number(2);
+    const ContentLine& o = f.one("outward");
+    f.need(o, 2);
+    h.outwardCount = static_cast<int>(o.number(0));
+    h.outwardGx = o.number(1);
     return h;
 }
 
@@ -732,11 +744,25 @@ void shapeHull(const Params& p, const HullSpec& h, Mesh& mesh, const std::string
     for (const auto& [rs, n] : p.normals)
         stated.push_back({index(rs.first, rs.second), n});
 
+    // The positions whose written normal points out of the body: those where it leans
+    // furthest out in the starting shape.
+    std::vector<char> outward(np, 0);
+    {
+        std::vector<std::pair<double, int>> lean;
+        for (int v = 0; v < np; ++v)
+            lean.push_back({-dot(ruleNormal(mesh, fans, v, frame), ruleNormal(mesh, fans, v, Mat3{})), v});
+        std::stable_sort(lean.begin(), lean.end());
+        for (int k = 0; k < h.outwardCount && k < np; ++k)
+            outward[lean[k].second] = 1;
+    }
+
     // Weights of the residuals; the depths of P(0), of the positions on the hull and of the
     // dish count more in the last rounds.
     double wPole = 1, wOn = 1, wDish = 1;
-    const double wNormal = 100, wAngle = 0.05, wOut = 2, wDepth = 1, wVolume = 2, wSmooth = 0.01, wFold = 1, minEdge = 0.06;
-    // The normal terms of one position (telling components, turned too far, out of the body).
+    const double wNormal = 100, wAngle = 0.05, wOut = 2, wOutward = 0.48, wDepth = 1, wVolume = 2, wSmooth = 0.01,
+                 wFold = 1, minEdge = 0.06;
+    // The normal terms of one position (telling components, turned too far, into the body or
+    // out of it).
     auto normalTerms = [&](int v, double* out) {
         const Vec3 n = ruleNormal(mesh, fans, v, frame), g = ruleNormal(mesh, fans, v, Mat3{});
         out[0] = out[1] = out[2] = 0;
@@ -747,7 +773,14 @@ void shapeHull(const Params& p, const HullSpec& h, Mesh& mesh, const std::string
                 out[2] = wNormal * (n.z - want.z);
             }
         out[3] = wAngle * std::max(0.0, angleDeg(n, {g.x, -g.y, -g.z}) - 21.2);
-        out[4] = std::fabs(g.x) < 0.66 ? wOut * std::max(0.0, dot(n, g) + 0.01) : 0.0;
+        // Into the body, or out of it where |gx| is large enough.
+        if (outward[v]) {
+            out[4] = wOutward * std::max(0.0, 0.01 - dot(n, g));
+            out[5] = wOutward * std::max(0.0, h.outwardGx + 0.015 - std::fabs(g.x));
+        } else {
+            out[4] = wOut * std::max(0.0, dot(n, g) + 0.01);
+            out[5] = 0;
+        }
     };
     auto facetDepth = [&](const Tri& f, Vec3 q) {
         const Vec3 n = normalized(cross(mesh.pos[f[1]] - mesh.pos[f[0]], mesh.pos[f[2]] - mesh.pos[f[0]]));
@@ -781,12 +814,12 @@ void shapeHull(const Params& p, const HullSpec& h, Mesh& mesh, const std::string
     auto residuals = [&](bool withD) {
         std::vector<Residual> res;
         // Normals.
-        std::vector<std::array<double, 5>> nt(np);
+        std::vector<std::array<double, kNormalTerms>> nt(np);
         for (int v = 0; v < np; ++v)
             normalTerms(v, nt[v].data());
-        std::vector<std::array<Residual, 5>> nr(np);
+        std::vector<std::array<Residual, kNormalTerms>> nr(np);
         for (int v = 0; v < np; ++v)
-            for (int k = 0; k < 5; ++k)
+            for (int k = 0; k < kNormalTerms; ++k)
             {
                 nr[v][k].r = nt[v][k];
                 nr[v][k].what = k;
@@ -800,9 +833,9 @@ void shapeHull(const Params& p, const HullSpec& h, Mesh& mesh, const std::string
                 for (int axis = 0; axis < 3; ++axis) {
                     coord(mesh.pos[q], axis) += 1e-6;
                     for (int v : near) {
-                        double t[5];
+                        double t[kNormalTerms];
                         normalTerms(v, t);
-                        for (int k = 0; k < 5; ++k)
+                        for (int k = 0; k < kNormalTerms; ++k)
                             if (t[k] != nt[v][k])
                                 nr[v][k].d.push_back({3 * q + axis, (t[k] - nt[v][k]) / 1e-6});
                     }
@@ -975,7 +1008,7 @@ void shapeHull(const Params& p, const HullSpec& h, Mesh& mesh, const std::string
             lambda = 1e-2;
             // The last rounds hold the counted facts harder.
             if (iter / kHullSteps >= kHullRounds - 2) {
-                wPole = 5;
+                wPole = 40;
                 wOn = 8;
                 wDish = 3;
             }
@@ -1096,6 +1129,144 @@ void shapeHull(const Params& p, const HullSpec& h, Mesh& mesh, const std::string
     }
 }
 
+// How often the closed surface winds around q: 1 inside the body, 0 outside.
+double windingAround(const Mesh& mesh, Vec3 q)
+{
+    double solid = 0;
+    for (const Tri& t : mesh.tri) {
+        const Vec3 a = mesh.pos[t[0]] - q, b = mesh.pos[t[1]] - q, c = mesh.pos[t[2]] - q;
+        const double la = length(a), lb = length(b), lc = length(c);
+        solid += 2 * std::atan2(dot(a, cross(b, c)), la * lb * lc + dot(a, b) * lc + dot(b, c) * la + dot(c, a) * lb);
+    }
+    return solid / (4 * M_PI);
+}
+
+// Whether a triangle faces out of the body: just in front of it lies outside, just behind inside.
+bool facesOut(const Mesh& mesh, const Tri& t)
+{
+    const Vec3 p0 = mesh.pos[t[0]], p1 = mesh.pos[t[1]], p2 = mesh.pos[t[2]];
+    const Vec3 c = (p0 + p1 + p2) * (1.0 / 3.0), n = normalized(cross(p1 - p0, p2 - p0));
+    return std::fabs(windingAround(mesh, c + n * 1e-4)) < 0.5 && std::fabs(windingAround(mesh, c - n * 1e-4) - 1) < 0.5;
+}
+
+// A sliver that the hull stage left turned over is turned back by the least move of one
+// of its ring corners in y or z, in steps of the fourth decimal, within the ring's extents;
+// every triangle around the moved corner must face out afterwards, and the convex hull
+// keep the same positions.
+void unfold(const Params& p, Mesh& mesh)
+{
+    std::vector<std::vector<int>> fans(mesh.pos.size());
+    for (std::size_t t = 0; t < mesh.tri.size(); ++t)
+        for (int c : mesh.tri[t])
+            fans[c].push_back(static_cast<int>(t));
+    const int last = static_cast<int>(mesh.pos.size()) - 1;
+    // The positions on the convex hull stay on it, and the others inside.
+    auto onHull = [&]() {
+        const std::vector<Tri> hull = convexHull(mesh.pos);
+        std::vector<char> on(mesh.pos.size());
+        for (std::size_t i = 0; i < mesh.pos.size(); ++i)
+            on[i] = depthInHull(mesh.pos, hull, mesh.pos[i]) <= 0.0001;
+        return on;
+    };
+    const std::vector<char> wasOn = onHull();
+    for (std::size_t t = 0; t < mesh.tri.size(); ++t) {
+        if (facesOut(mesh, mesh.tri[t]))
+            continue;
+        bool done = false;
+        for (int step = 1; step <= 300 && !done; ++step)
+            for (int q : mesh.tri[t]) {
+                if (q == 0 || q == last || done)
+                    continue;
+                const int r = 1 + (q - 1) / kSegments, s = (q - 1) % kSegments;
+                // x moves with the mirror segment's x, by the x rule.
+                const int mirror = 1 + (r - 1) * kSegments + (kSegments - s) % kSegments;
+                if (p.pins.count({r, s}) || p.pins.count({r, (kSegments - s) % kSegments}))
+                    continue;
+                for (int axis = 0; axis < 3 && !done; ++axis)
+                    for (int sign : {-1, 1}) {
+                        Vec3& a = mesh.pos[q];
+                        Vec3& b = mesh.pos[mirror];
+                        const Vec3 wasA = a, wasB = b;
+                        bool ok = true;
+                        for (int k : {q, mirror}) {
+                            if (k != q && axis != 0)
+                                continue;
+                            const double was = coord(mesh.pos[k], axis);
+                            ok = ok && std::fabs(was - p.extent[r][2 * axis]) > 1e-9 && std::fabs(was - p.extent[r][2 * axis + 1]) > 1e-9;
+                            const double c = round4(was + sign * step * 1e-4);
+                            ok = ok && c > p.extent[r][2 * axis] && c < p.extent[r][2 * axis + 1] && c != 0;
+                            coord(mesh.pos[k], axis) = c;
+                            if (k == mirror)
+                                break;
+                        }
+                        for (const auto& e : p.extremes)
+                            ok = ok && !((std::get<0>(e) == r) && (std::get<1>(e) == s || (axis == 0 && std::get<1>(e) == (kSegments - s) % kSegments)));
+                        for (int k : {q, mirror})
+                            for (int u : fans[k])
+                                ok = ok && facesOut(mesh, mesh.tri[u]);
+                        ok = ok && onHull() == wasOn;
+                        if (ok) {
+                            done = true;
+                            break;
+                        }
+                        a = wasA;
+                        b = wasB;
+                    }
+            }
+    }
+}
+
+// A position that the rounding left just inside the convex hull (within 0.001; the others
+// meant to lie inside sit 0.008 or more deep) steps out onto it by the least move of its y
+// or z in steps of the fourth decimal, within the ring's extents; no other position leaves
+// or joins the hull, and every triangle around it still faces out.
+void snapToHull(const Params& p, Mesh& mesh)
+{
+    std::vector<std::vector<int>> fans(mesh.pos.size());
+    for (std::size_t t = 0; t < mesh.tri.size(); ++t)
+        for (int c : mesh.tri[t])
+            fans[c].push_back(static_cast<int>(t));
+    auto depths = [&]() {
+        const std::vector<Tri> hull = convexHull(mesh.pos);
+        std::vector<double> d(mesh.pos.size());
+        for (std::size_t i = 0; i < mesh.pos.size(); ++i)
+            d[i] = depthInHull(mesh.pos, hull, mesh.pos[i]);
+        return d;
+    };
+    const int last = static_cast<int>(mesh.pos.size()) - 1;
+    const std::vector<double> d0 = depths();
+    for (int q = 1; q < last; ++q) {
+        if (d0[q] <= 0.0001 || d0[q] > 0.001)
+            continue;
+        const int r = 1 + (q - 1) / kSegments, s = (q - 1) % kSegments;
+        if (p.pins.count({r, s}))
+            continue;
+        bool done = false;
+        for (int step = 1; step <= 30 && !done; ++step)
+            for (int axis = 1; axis < 3 && !done; ++axis)
+                for (int sign : {-1, 1}) {
+                    double& c = coord(mesh.pos[q], axis);
+                    const double was = c;
+                    if (std::fabs(was - p.extent[r][2 * axis]) < 1e-9 || std::fabs(was - p.extent[r][2 * axis + 1]) < 1e-9)
+                        break;
+                    c = round4(was + sign * step * 1e-4);
+                    bool ok = c > p.extent[r][2 * axis] && c < p.extent[r][2 * axis + 1] && c != 0;
+                    if (ok) {
+                        const std::vector<double> d = depths();
+                        for (std::size_t i = 0; i < d.size(); ++i)
+                            ok = ok && (static_cast<int>(i) == q ? d[i] <= 0.0001 : (d[i] <= 0.0001) == (d0[i] <= 0.0001));
+                    }
+                    for (int u : fans[q])
+                        ok = ok && facesOut(mesh, mesh.tri[u]);
+                    if (ok) {
+                        done = true;
+                        break;
+                    }
+                    c = was;
+                }
+    }
+}
+
 // The finished positions, from the shape data: the rings fitted to their extents, the rings
 // next to the poles shaped for their normals, the hull stage. Floating-point optimisation
 // throughout, so it runs only when the piece is authored, never in the build.
@@ -1131,6 +1302,8 @@ std::vector<Vec3> authorPositions(const std::string& path)
         throw std::runtime_error(path + ": the volume cannot be met");
     Mesh mesh = build(fullness);
     shapeHull(p, readHullSpec(path), mesh, path);
+    unfold(p, mesh);
+    snapToHull(p, mesh);
     return mesh.pos;
 }
 
