@@ -169,6 +169,39 @@ TEST(MachinePieceWinding, FailsWhenTheSurfacePassesThroughItself)
     })) << joined(failures);
 }
 
+// The machine piece's normals: their own rounding and the side of the body they point to
+// are counted, so one normal moved off either fails the check.
+TEST(MachinePieceNormals, OneNormalChangedFailsItsCount)
+{
+    struct Case {
+        const char* what;
+        void (*change)(float* n);
+        const char* expectedFailure;
+    };
+    const Case cases[] = {
+        {"two units off in one component", [](float* n) { n[1] += 0.0002f; },
+         "normals equal to their own direction rounded to four decimals"},
+        {"turned out of the body", [](float* n) { for (int k = 0; k < 3; ++k) n[k] = -n[k]; },
+         "normals pointing into the body"},
+    };
+    const mg::ModelExpect* expect = mg::findModel("DrawMeshMachinePiece");
+    ASSERT_NE(expect, nullptr);
+    for (const Case& c : cases) {
+        std::vector<mg::FRow> rows = rowsOf(DrawMeshMachinePiece);
+        // Every corner at the position of row 100 (in band 1) carries the changed normal.
+        const mg::FRow at = rows[100];
+        float changed[3] = {at.n[0], at.n[1], at.n[2]};
+        c.change(changed);
+        for (mg::FRow& r : rows)
+            if (std::memcmp(r.p, at.p, sizeof r.p) == 0)
+                std::memcpy(r.n, changed, sizeof r.n);
+        const std::vector<std::string> failures = mg::checkModel(*expect, rows);
+        EXPECT_TRUE(std::any_of(failures.begin(), failures.end(), [&](const std::string& f) {
+            return f.find(c.expectedFailure) != std::string::npos;
+        })) << c.what << ":\n" << joined(failures);
+    }
+}
+
 // The call grammar.
 TEST(CallGrammar, AcceptsOnlyBeginRowsEnd)
 {
