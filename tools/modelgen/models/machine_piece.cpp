@@ -1189,15 +1189,13 @@ void unfold(const Params& p, Mesh& mesh)
                         const Vec3 wasA = a, wasB = b;
                         bool ok = true;
                         for (int k : {q, mirror}) {
-                            if (k != q && axis != 0)
+                            if (k == mirror && (k == q || axis != 0))
                                 continue;
                             const double was = coord(mesh.pos[k], axis);
                             ok = ok && std::fabs(was - p.extent[r][2 * axis]) > 1e-9 && std::fabs(was - p.extent[r][2 * axis + 1]) > 1e-9;
                             const double c = round4(was + sign * step * 1e-4);
                             ok = ok && c > p.extent[r][2 * axis] && c < p.extent[r][2 * axis + 1] && c != 0;
                             coord(mesh.pos[k], axis) = c;
-                            if (k == mirror)
-                                break;
                         }
                         for (const auto& e : p.extremes)
                             ok = ok && !((std::get<0>(e) == r) && (std::get<1>(e) == s || (axis == 0 && std::get<1>(e) == (kSegments - s) % kSegments)));
