@@ -40,6 +40,61 @@ double windingNumber(const Mesh& mesh, Vec3 p)
     return solid / (4 * M_PI);
 }
 
+// Distance from p to the triangle (a, b, c).
+double distanceToTriangle(Vec3 p, Vec3 a, Vec3 b, Vec3 c)
+{
+    const Vec3 n = cross(b - a, c - a);
+    const double nn = dot(n, n);
+    const double h = dot(p - a, n) / nn;
+    const Vec3 q = p - n * h; // p projected onto the plane
+    // Inside when q lies on the inner side of every edge.
+    const bool inside = dot(cross(b - a, q - a), n) >= 0 && dot(cross(c - b, q - b), n) >= 0 &&
+                        dot(cross(a - c, q - c), n) >= 0;
+    if (inside)
+        return length(p - q);
+    auto seg = [&](Vec3 u, Vec3 v) {
+        const Vec3 d = v - u;
+        const double t = std::clamp(dot(p - u, d) / dot(d, d), 0.0, 1.0);
+        return length(p - (u + d * t));
+    };
+    return std::min({seg(a, b), seg(b, c), seg(c, a)});
+}
+
+// Pairs of triangles without a common corner where an edge of one passes through the other.
+int selfIntersections(const Mesh& m)
+{
+    int hits = 0;
+    for (std::size_t i = 0; i < m.tri.size(); ++i) {
+        const Tri& e = m.tri[i];
+        for (std::size_t j = 0; j < m.tri.size(); ++j) {
+            if (i == j)
+                continue;
+            const Tri& t = m.tri[j];
+            bool shared = false;
+            for (int x : e)
+                for (int y : t)
+                    shared |= x == y;
+            if (shared)
+                continue;
+            const Vec3 a = m.pos[t[0]], b = m.pos[t[1]], c = m.pos[t[2]];
+            const Vec3 n = cross(b - a, c - a);
+            for (int k = 0; k < 3; ++k) {
+                const Vec3 p = m.pos[e[k]], q = m.pos[e[(k + 1) % 3]];
+                const double dp = dot(p - a, n), dq = dot(q - a, n);
+                if ((dp > 0) == (dq > 0) || dp == dq)
+                    continue;
+                const Vec3 x = p + (q - p) * (dp / (dp - dq));
+                if (dot(cross(b - a, x - a), n) >= 0 && dot(cross(c - b, x - b), n) >= 0 &&
+                    dot(cross(a - c, x - c), n) >= 0) {
+                    ++hits;
+                    break;
+                }
+            }
+        }
+    }
+    return hits;
+}
+
 // ---------------------------------------------------------------------------------------
 // Sky sphere
 
@@ -256,6 +311,27 @@ void tunnelFacts(const Analysis& a, Report& rep)
         outward += !facesEye(a, t, q);
     }
     rep.equal(outward, 0, "DrawMeshTunnel triangles not counter-clockwise seen from inside the tube");
+
+    // The rule's normals, taken on the positions of the constants and written to four
+    // decimals, are the sent ones exactly; the exact torus normals lie within 0.47 degrees.
+    if (a.rows.size() == corners.size()) {
+        Mesh exact = a.mesh;
+        for (std::size_t r = 0; r < a.rows.size(); ++r)
+            exact.pos[a.cornerPos[r]] = tunnelPoint(corners[r].i, corners[r].j);
+        const std::vector<Vec3> rule = angleWeightedNormals(exact);
+        int notRounded = 0;
+        double torusWorst = 0;
+        for (std::size_t r = 0; r < a.rows.size(); ++r) {
+            const Vec3 n = a.n(r), w = rule[r];
+            notRounded += std::fabs(n.x - round4(w.x)) > kFloatSlack || std::fabs(n.y - round4(w.y)) > kFloatSlack ||
+                          std::fabs(n.z - round4(w.z)) > kFloatSlack;
+            const double phi = rad(11.25 * corners[r].i), theta = rad(15.0 * corners[r].j);
+            const Vec3 torus{-std::cos(theta) * std::cos(phi), -std::sin(theta), -std::cos(theta) * std::sin(phi)};
+            torusWorst = std::max(torusWorst, angleDeg(n, torus));
+        }
+        rep.equal(notRounded, 0, "DrawMeshTunnel normals other than the rule's rounded to four decimals");
+        rep.near(torusWorst, 0.47, 0.005, "DrawMeshTunnel largest angle to the exact torus normal");
+    }
 }
 
 ModelExpect tunnel()
@@ -505,16 +581,100 @@ void coreFacts(const Analysis& a, Report& rep)
         rep.expect(std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)}) <= 0.0001 + kFloatSlack,
                    name + " " + at("P", n.r, n.s) + " off the stated position");
     }
-    const double nt = 0.0012 + 0.0001;
-    rep.near(N(8, 8).x, 1, nt, name + " normal of P(8, 8)");
-    rep.near(N(8, 24).x, -1, nt, name + " normal of P(8, 24)");
-    rep.near(N(6, 8).x, 0.98, nt, name + " normal x of P(6, 8)");
-    rep.near(N(6, 24).x, -0.98, nt, name + " normal x of P(6, 24)");
+    // Stated normals, within the rule's 0.0012 per component.
+    struct NamedNormal {
+        int r, s;
+        Vec3 n;
+    };
+    const NamedNormal namedNormals[] = {{8, 8, {1, 0, 0}},
+                                        {8, 24, {-1, 0, 0}},
+                                        {6, 8, {0.98, -0.0071, 0.1989}},
+                                        {6, 24, {-0.98, -0.0071, 0.199}}};
+    for (const NamedNormal& n : namedNormals) {
+        const Vec3 d = N(n.r, n.s) - n.n;
+        rep.expect(std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)}) <= 0.0012 + 0.0001 + kFloatSlack,
+                   name + " normal of " + at("P", n.r, n.s) + " off the stated one");
+    }
+
+    // The plane x = 0: 28 of its 32 positions carry a normal with a non-zero x, at most 0.0007.
     int planeX = 0;
+    double planeWorst = 0;
+    for (int r = 0; r <= 16; ++r)
+        for (int s : {0, 16}) {
+            if ((r == 0 || r == 16) && s == 16)
+                continue;
+            const double x = std::fabs(N(r, s).x);
+            planeX += x != 0;
+            planeWorst = std::max(planeWorst, x);
+        }
+    rep.equal(planeX, 28, name + " normals in the plane x = 0 with a non-zero x");
+    rep.near(planeWorst, 0.0007, kFloatSlack, name + " largest normal x in the plane x = 0");
+
+    // Mirror pairs of normals differ by up to 0.0077 in a component; rings 2 to 4 and their
+    // partners miss the point symmetry in z only, by up to 0.0125, 0.0332 and 0.0166; the
+    // mirrors in y and in z miss by up to 0.1954.
+    double mirrorNormal = 0, missY = 0, missZ = 0;
+    double pointMiss[5] = {0, 0, 0, 0, 0};
+    int pointXY = 0;
     for (int r = 1; r <= 15; ++r)
-        for (int s : {0, 16})
-            planeX += std::fabs(N(r, s).x) > 0.0007 + 0.0005;
-    rep.equal(planeX, 0, name + " normals in the plane x = 0 with a large x");
+        for (int s = 0; s < 32; ++s) {
+            const Vec3 n = N(r, s), m = N(r, 32 - s);
+            mirrorNormal = std::max({mirrorNormal, std::fabs(n.x + m.x), std::fabs(n.y - m.y), std::fabs(n.z - m.z)});
+            const Vec3 p = P(r, s), py = P(16 - r, s), pz = P(r, (48 - s) % 32);
+            missY = std::max({missY, length(Vec3{py.x - p.x, py.y + p.y, py.z - p.z})});
+            missZ = std::max({missZ, length(Vec3{pz.x - p.x, pz.y - p.y, pz.z + p.z})});
+            if (r >= 2 && r <= 4) {
+                const Vec3 o = P(16 - r, s + 16);
+                pointXY += !(o.x == -p.x && o.y == -p.y);
+                pointMiss[r] = std::max(pointMiss[r], std::fabs(o.z + p.z));
+            }
+        }
+    rep.expect(mirrorNormal <= 0.0077 + kFloatSlack,
+               name + " mirrored normals differ by " + std::to_string(mirrorNormal) + ", more than 0.0077");
+    rep.equal(pointXY, 0, name + " positions of rings 2 to 4 whose partners differ in x or y");
+    rep.near(pointMiss[2], 0.0125, kFloatSlack, name + " point-symmetry miss in z of rings 2 and 14");
+    rep.near(pointMiss[3], 0.0332, kFloatSlack, name + " point-symmetry miss in z of rings 3 and 13");
+    rep.near(pointMiss[4], 0.0166, kFloatSlack, name + " point-symmetry miss in z of rings 4 and 12");
+    rep.near(missY, 0.1954, kFloatSlack, name + " largest miss of a mirror in y");
+    rep.near(missZ, 0.1954, kFloatSlack, name + " largest miss of a mirror in z");
+
+    // The z extremes, the nearest surface point to the origin, no self-intersection.
+    rep.near(P(10, 0).z, -0.4864, kFloatSlack, name + " z of P(10, 0)");
+    rep.near(P(6, 16).z, 0.4864, kFloatSlack, name + " z of P(6, 16)");
+    double nearestSurface = 1e300;
+    for (const Tri& t : a.mesh.tri)
+        nearestSurface = std::min(nearestSurface, distanceToTriangle({0, 0, 0}, a.mesh.pos[t[0]], a.mesh.pos[t[1]], a.mesh.pos[t[2]]));
+    rep.near(nearestSurface, 0.3781, 0.00005, name + " nearest surface point to the origin");
+    rep.equal(selfIntersections(a.mesh), 0, name + " triangles that pass through another");
+
+    // Ring shape read as ellipses: half-depth 0.4207 sin(theta) within 0.00005, X 0.6627 sin(theta)
+    // within 0.0001, y 0.82655 cos(theta) to four decimals.
+    int badRing = 0;
+    for (int r = 1; r <= 15; ++r) {
+        const double th = rad(11.25 * r);
+        badRing += std::fabs((P(r, 16).z - P(r, 0).z) / 2 - 0.4207 * std::sin(th)) > 0.00005 + kFloatSlack;
+        badRing += std::fabs(P(r, 24).x - 0.6627 * std::sin(th)) > 0.0001 + kFloatSlack;
+        badRing += std::fabs(P(r, 0).y - round4(0.82655 * std::cos(th))) > kFloatSlack;
+    }
+    rep.equal(badRing, 0, name + " rings off the ellipsoid's half-depth, x radius or height");
+
+    // In the texture plane (u right, v up) every triangle is clockwise.
+    int texCcw = 0;
+    for (std::size_t t = 0; t < a.rows.size() / 3; ++t) {
+        const Vec2 t0 = a.t(3 * t), t1 = a.t(3 * t + 1), t2 = a.t(3 * t + 2);
+        texCcw += (t1.u - t0.u) * (t2.v - t0.v) - (t1.v - t0.v) * (t2.u - t0.u) >= 0;
+    }
+    rep.equal(texCcw, 0, name + " triangles not clockwise in the texture plane");
+
+    // The normal rule holds each component within 0.0012.
+    const std::vector<Vec3> rule =
+        angleWeightedNormals(a.mesh, scaleMat(1.2975, 2.1261, 1.0), nullptr, permuteMat(0, 1, 2, 1, 1, -1));
+    double ruleComp = 0;
+    for (std::size_t i = 0; i < a.rows.size(); ++i) {
+        const Vec3 d = a.n(i) - rule[i];
+        ruleComp = std::max({ruleComp, std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
+    }
+    rep.expect(ruleComp <= 0.0012, name + " normal component off the rule by " + std::to_string(ruleComp));
 }
 
 ModelExpect chromeCore()
@@ -531,12 +691,12 @@ ModelExpect chromeCore()
     e.z = {-0.4864, 0.4864};
     e.s = {0, 1};
     e.t = {0, 1};
-    e.boundTol = 0.0001 + kFloatSlack;
+    e.boundTol = kFloatSlack;
     e.boundaryLoops = {};
     e.components = 1;
     e.euler = 2;
     e.volume = -0.9503;
-    e.volumeTol = 0.0002;
+    e.volumeTol = 0.0002; // positions within 0.0001 of the rule
     e.noZeroValue = false;
     e.telling = {
         {0, {0, 0.5785, 0.8157}, {0, 0.9375}, {0, 0.8107, 0.0015}},
@@ -549,12 +709,13 @@ ModelExpect chromeCore()
         {2878, {0, -0.01, -1}, {0.9844, 0}, {0, -0.8616, -0.0818}},
         {2879, {-0.0848, 0.8626, -0.4986}, {0.9688, 0.0625}, {0.0252, -0.8107, -0.1641}},
     };
-    // The stated normals come from positions that the rule gives within 0.0001.
+    // Within the rule's tolerance: positions 0.0001, normal components 0.0012.
     e.tellNormalTol = 0.0012 + 0.0001;
     e.tellTexTol = kFloatSlack;
     e.tellPosTol = 0.0001 + kFloatSlack;
     e.normalRule = {scaleMat(1.2975, 2.1261, 1.0), permuteMat(0, 1, 2, 1, 1, -1), 0.08, 0.08};
     e.facts = coreFacts;
+    e.gaps = {"normals in the plane x = 0 with a non-zero x"};
     return e;
 }
 
@@ -710,6 +871,50 @@ void machineFacts(const Analysis& a, Report& rep)
         notFromOutside += std::fabs(front) > 0.5 || std::fabs(back - 1) > 0.5;
     }
     rep.equal(notFromOutside, 0, name + " triangles not counter-clockwise seen from outside");
+
+    // The half-turned surface normal at the median; the largest component.
+    const double turnedMedian = turnedAngles.empty() ? 0 : turnedAngles[turnedAngles.size() / 2];
+    rep.expect(turnedMedian <= 11.7, name + " median angle to the half-turned surface normal " + std::to_string(turnedMedian) +
+                                         " above 11.7 degrees");
+    double largest = 0;
+    for (auto& kv : rowOf) {
+        const Vec3 n = a.n(kv.second);
+        largest = std::max({largest, std::fabs(n.x), std::fabs(n.y), std::fabs(n.z)});
+    }
+    rep.near(largest, 0.9999, kFloatSlack, name + " largest normal component");
+
+    // The normal rule holds each component within 0.0004.
+    const std::vector<Vec3> rule = angleWeightedNormals(a.mesh, scaleMat(1.05, 1.0, 1.8536) * rotXDeg(175.0));
+    double ruleComp = 0;
+    for (std::size_t i = 0; i < a.rows.size(); ++i) {
+        const Vec3 d = a.n(i) - rule[i];
+        ruleComp = std::max({ruleComp, std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
+    }
+    rep.expect(ruleComp <= 0.0004 + kFloatSlack, name + " normal component off the rule by " + std::to_string(ruleComp));
+
+    // The poles: normals into the body within 8.5 degrees of the pole line; the outward
+    // surface normal leans 41 degrees from it.
+    const Vec3 axis = normalized(P(16, 0) - P(0, 0));
+    const double poleN0 = angleDeg(a.n(rowOf.at({0, 0})), axis), poleN16 = angleDeg(a.n(rowOf.at({16, 0})), axis * -1.0);
+    rep.expect(poleN0 <= 8.5 && poleN16 <= 8.5,
+               name + " pole normals more than 8.5 degrees from the pole line (" + std::to_string(poleN0) + ", " +
+                   std::to_string(poleN16) + ")");
+    const double lean0 = angleDeg(g[rowOf.at({0, 0})], axis * -1.0), lean16 = angleDeg(g[rowOf.at({16, 0})], axis);
+    rep.near(lean0, 41, 0.5, name + " lean of the outward surface normal at P(0)");
+    rep.near(lean16, 41, 0.5, name + " lean of the outward surface normal at P(16)");
+
+    // P(16) on the hull; P(12, 23) the deepest position.
+    rep.expect(depth(16, 0) <= 0.0001, name + " P(16) not on the convex hull");
+    double deepest = 0;
+    for (auto& kv : rowOf)
+        deepest = std::max(deepest, depth(kv.first.first, kv.first.second));
+    rep.near(deepest, depth(12, 23), 0, name + " deepest position inside the hull other than P(12, 23)");
+
+    // Faces of the segments: 0 on +z, 8 on -x, 16 on -z, 24 on +x.
+    int badFace = 0;
+    for (int r = 2; r <= 14; ++r)
+        badFace += !(P(r, 0).z > P(r, 16).z && P(r, 8).x < P(r, 24).x);
+    rep.equal(badFace, 0, name + " rings whose segments 0, 8, 16 and 24 are not on the +z, -x, -z and +x sides");
 }
 
 ModelExpect machinePiece()
@@ -741,12 +946,14 @@ ModelExpect machinePiece()
         {2878, {0.3909, -0.9004, -0.1908}, {1.5299, -0.3801}, {-0.7141, 3.32, 0.6233}},
         {2879, {0.443, -0.8844, -0.1473}, {1.4671, -0.3801}, {-0.5973, 3.265, 0.6118}},
     };
-    e.tellNormalTol = 0.0004 + 0.0001; // the rule gives each component within 0.0004
+    e.tellNormalTol = kFloatSlack; // stated as the model holds them
     e.tellTexTol = kFloatSlack;
     e.tellPosTol = kFloatSlack;
     // Outward normals of the positions turned 175 degrees about x, then stretched.
     e.normalRule = {scaleMat(1.05, 1.0, 1.8536) * rotXDeg(175.0), Mat3{}, 0.023, 0.004};
     e.facts = machineFacts;
+    e.gaps = {"largest normal component", "lean of the outward surface normal at P(0)",
+              "lean of the outward surface normal at P(16)"};
     return e;
 }
 
@@ -761,8 +968,8 @@ void neuronFacts(const Analysis& a, Report& rep)
     for (const Tri& t : a.mesh.tri)
         for (int c : t)
             fan[c]++;
-    rep.expect(std::all_of(fan.begin(), fan.end(), [](int n) { return n >= 4 && n <= 12; }),
-               name + " positions outside 4 to 12 triangles");
+    rep.equal(*std::min_element(fan.begin(), fan.end()), 4, name + " fewest triangles at a position");
+    rep.equal(*std::max_element(fan.begin(), fan.end()), 12, name + " most triangles at a position");
 
     // Area and centre of volume.
     rep.near(surfaceArea(a.mesh), 287.644, 0.0005, name + " surface area");
@@ -798,6 +1005,24 @@ void neuronFacts(const Analysis& a, Report& rep)
         badSeam += kv.second.size() != 2 || lo.second != hi.second || std::fabs(hi.first - lo.first - 1) > kFloatSlack;
     }
     rep.equal(seams, 16, name + " positions with two texture coordinates");
+    int seamOffSide = 0;
+    for (auto& kv : texAt)
+        if (kv.second.size() > 1) {
+            // Near the vertical line through the centre the side is undefined.
+            const Vec3 d = a.mesh.pos[kv.first] - tc;
+            seamOffSide += std::hypot(d.x, d.z) >= 1.0 && !(a.mesh.pos[kv.first].x < 0);
+        }
+    rep.equal(seamOffSide, 0, name + " seam positions not on the -x side");
+
+    // The upper twig runs out to x = 3.2 at y = 3.5.
+    double twigX = -1e300, twigY = 0;
+    for (const Vec3& p : a.mesh.pos)
+        if (p.y > 1.0 && p.x > twigX) {
+            twigX = p.x;
+            twigY = p.y;
+        }
+    rep.near(twigX, 3.2, 0.05, name + " farthest x of the upper twig");
+    rep.near(twigY, 3.5, 0.05, name + " height of the upper twig's farthest x");
     rep.equal(badSeam, 0, name + " seam pairs not one apart in s with one t");
 
     // Close to a mirror in z = 0: nine in ten positions have a partner within 0.33.
@@ -895,6 +1120,7 @@ ModelExpect neuron()
     // Outward smooth normals (a, b, c) stored as (c, -b, a).
     e.normalRule = {Mat3{}, permuteMat(2, 1, 1, -1, 0, 1), 4.1, 2.0};
     e.facts = neuronFacts;
+    e.gaps = {"most triangles at a position", "farthest x of the upper twig"};
     return e;
 }
 
