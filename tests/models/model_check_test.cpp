@@ -202,6 +202,46 @@ TEST(MachinePieceNormals, OneNormalChangedFailsItsCount)
     }
 }
 
+// Facts particular to one model: a change that only that fact sees fails it by name.
+TEST(ModelFacts, ALocalChangeFailsItsFact)
+{
+    struct Case {
+        const char* what;
+        const char* function;
+        void (*draw)();
+        void (*change)(std::vector<mg::FRow>& rows);
+        const char* expectedFailure;
+    };
+    const Case cases[] = {
+        {"chrome core: a triangle's texture coordinates turned counter-clockwise", "DrawMeshChromeCore",
+         DrawMeshChromeCore, [](std::vector<mg::FRow>& rows) { std::swap(rows[300].t, rows[301].t); },
+         "not clockwise in the texture plane"},
+        {"chrome core: P(8, 0) pushed through the far side", "DrawMeshChromeCore", DrawMeshChromeCore,
+         [](std::vector<mg::FRow>& rows) {
+             for (mg::FRow& r : rows)
+                 if (r.p[0] == 0.0f && r.p[1] == 0.0f && r.p[2] < -0.42f)
+                     r.p[2] = 0.6f;
+         },
+         "pass through another"},
+        {"tunnel: one grid point's normal a unit off its rounding", "DrawMeshTunnel", DrawMeshTunnel,
+         [](std::vector<mg::FRow>& rows) {
+             const mg::FRow at = rows[0];
+             for (mg::FRow& r : rows)
+                 if (std::memcmp(r.p, at.p, sizeof r.p) == 0)
+                     r.n[0] += 0.0001f;
+         },
+         "other than the rule's rounded"},
+    };
+    for (const Case& c : cases) {
+        std::vector<mg::FRow> rows = rowsOf(c.draw);
+        c.change(rows);
+        const std::vector<std::string> failures = mg::checkModel(*mg::findModel(c.function), rows);
+        EXPECT_TRUE(std::any_of(failures.begin(), failures.end(), [&](const std::string& f) {
+            return f.find(c.expectedFailure) != std::string::npos;
+        })) << c.what << ":\n" << joined(failures);
+    }
+}
+
 // The call grammar.
 TEST(CallGrammar, AcceptsOnlyBeginRowsEnd)
 {
