@@ -1120,7 +1120,6 @@ ModelExpect neuron()
     // Outward smooth normals (a, b, c) stored as (c, -b, a).
     e.normalRule = {Mat3{}, permuteMat(2, 1, 1, -1, 0, 1), 4.1, 2.0};
     e.facts = neuronFacts;
-    e.gaps = {"most triangles at a position"};
     return e;
 }
 

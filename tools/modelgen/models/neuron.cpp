@@ -260,6 +260,70 @@ Model buildNeuron(const std::string& dataDir)
         splitEdge(b.mesh, edge.first, edge.second, b.place(p));
     }
 
+    // Fans: the body point nearest each given point takes the given number of triangles,
+    // by turning edges across from it (the flattest first, never leaving fewer than four
+    // triangles at a point).
+    for (const ContentLine* l : file.all("fan")) {
+        file.need(*l, 4);
+        const Vec3 at = vec(*l, 0);
+        const int want = static_cast<int>(l->number(3));
+        int v = -1;
+        for (int i = 0; i < static_cast<int>(b.mesh.pos.size()); ++i)
+            if (b.pts[i].kind == Kind::Body && (v < 0 || length(b.mesh.pos[i] - at) < length(b.mesh.pos[v] - at)))
+                v = i;
+        auto fanOf = [&](int q) {
+            int n = 0;
+            for (const Tri& t : b.mesh.tri)
+                n += t[0] == q || t[1] == q || t[2] == q;
+            return n;
+        };
+        while (v >= 0 && fanOf(v) < want) {
+            const std::vector<int> around = b.neighbours(v);
+            const std::set<int> near(around.begin(), around.end());
+            double best = -2;
+            std::size_t bestInner = 0, bestOuter = 0;
+            int bestW = -1;
+            std::pair<int, int> bestTurn{-1, -1};
+            for (std::size_t i = 0; i < around.size(); ++i) {
+                const int p = around[i], q = around[(i + 1) % around.size()];
+                if (fanOf(p) <= 4 || fanOf(q) <= 4)
+                    continue;
+                // The triangles (v, p, q) and (q, p, w) share the edge p-q.
+                std::size_t inner = b.mesh.tri.size(), outer = b.mesh.tri.size();
+                int w = -1;
+                for (std::size_t t = 0; t < b.mesh.tri.size(); ++t)
+                    for (int c = 0; c < 3; ++c) {
+                        const Tri& r = b.mesh.tri[t];
+                        if (r[c] == v && r[(c + 1) % 3] == p && r[(c + 2) % 3] == q)
+                            inner = t;
+                        if (r[c] == q && r[(c + 1) % 3] == p) {
+                            outer = t;
+                            w = r[(c + 2) % 3];
+                        }
+                    }
+                if (inner == b.mesh.tri.size() || w < 0 || w == v || near.count(w))
+                    continue;
+                const Vec3 &P = b.mesh.pos[v], &A = b.mesh.pos[p], &B = b.mesh.pos[q], &W = b.mesh.pos[w];
+                const Vec3 n1 = normalized(cross(A - P, B - P)), n2 = normalized(cross(A - B, W - B));
+                const Vec3 m1 = cross(A - P, W - P), m2 = cross(W - P, B - P);
+                // The turned triangles must face the same way as the ones they replace.
+                if (dot(m1, n1 + n2) <= 0 || dot(m2, n1 + n2) <= 0)
+                    continue;
+                if (dot(n1, n2) > best) {
+                    best = dot(n1, n2);
+                    bestInner = inner;
+                    bestOuter = outer;
+                    bestW = w;
+                    bestTurn = {p, q};
+                }
+            }
+            if (bestW < 0)
+                file.fail(*l, "no edge can be turned toward the point");
+            b.mesh.tri[bestInner] = {v, bestTurn.first, bestW};
+            b.mesh.tri[bestOuter] = {v, bestW, bestTurn.second};
+        }
+    }
+
     // Pins: fixed points with their stored normal and texture coordinate(s).
     struct Pin {
         int point;
