@@ -715,7 +715,6 @@ ModelExpect chromeCore()
     e.tellPosTol = 0.0001 + kFloatSlack;
     e.normalRule = {scaleMat(1.2975, 2.1261, 1.0), permuteMat(0, 1, 2, 1, 1, -1), 0.08, 0.08};
     e.facts = coreFacts;
-    e.gaps = {"normals in the plane x = 0 with a non-zero x"};
     return e;
 }
 
