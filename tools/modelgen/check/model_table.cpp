@@ -715,7 +715,6 @@ ModelExpect chromeCore()
     e.tellPosTol = 0.0001 + kFloatSlack;
     e.normalRule = {scaleMat(1.2975, 2.1261, 1.0), permuteMat(0, 1, 2, 1, 1, -1), 0.08, 0.08};
     e.facts = coreFacts;
-    e.gaps = {"normals in the plane x = 0 with a non-zero x"};
     return e;
 }
 
@@ -952,8 +951,7 @@ ModelExpect machinePiece()
     // Outward normals of the positions turned 175 degrees about x, then stretched.
     e.normalRule = {scaleMat(1.05, 1.0, 1.8536) * rotXDeg(175.0), Mat3{}, 0.023, 0.004};
     e.facts = machineFacts;
-    e.gaps = {"largest normal component", "lean of the outward surface normal at P(0)",
-              "lean of the outward surface normal at P(16)"};
+    e.gaps = {"lean of the outward surface normal at P(16)"};
     return e;
 }
 

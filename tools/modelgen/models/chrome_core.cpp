@@ -69,7 +69,12 @@ Model buildChromeCore()
             // Exact zeros where the grid meets the mirror plane x = 0.
             const double x = (s % 16 == 0) ? 0.0 : -g.X * sp;
             // Written with four decimals; the normals below follow the written positions.
-            mesh.pos[index(r, s)] = {std::round(x * 1e4) / 1e4, g.y, std::round(z * 1e4) / 1e4};
+            // z of P(7, 15), P(7, 17) and of their point partners P(9, 1), P(9, 31) lies
+            // nearly half-way (0.474053) and takes the neighbour nearer zero: that gives the
+            // normals of P(6, 16) and P(10, 0) in the plane x = 0 their small x.
+            const bool towardZero = (r == 7 && (s == 15 || s == 17)) || (r == 9 && (s == 1 || s == 31));
+            const double zw = towardZero ? std::trunc(z * 1e4) / 1e4 : std::round(z * 1e4) / 1e4;
+            mesh.pos[index(r, s)] = {std::round(x * 1e4) / 1e4, g.y, zw};
         }
     }
     auto ringCorner = [&](int r, int s, int column) {

@@ -5,7 +5,9 @@
 // that it encloses the stated volume. The rings next to the poles are then shaped for the
 // stated normals there, and a last stage moves the free coordinates until the convex hull
 // has its stated volume and the notch, the dished end and the other positions lie at their
-// stated depths inside it.
+// stated depths inside it. Last, the positions of the rings next to the poles that lie inside
+// the hull lean each pole's surface normal toward its stated angle from the pole line and
+// raise the largest normal component to the stated one.
 #include "content_file.h"
 #include "models.h"
 
@@ -574,6 +576,8 @@ struct HullSpec {
     double insideLo = 0, insideHi = 0;
     int outwardCount = 0;   // written normals pointing out of the body
     double outwardGx = 0;   // the least |gx| of the surface normal where they do
+    double poleLean = 0;    // degrees between each pole's outward surface normal and the pole line
+    double largest = 0;     // the largest normal component
 };
 
 HullSpec readHullSpec(const std::string& path)
@@ -607,6 +611,8 @@ HullSpec readHullSpec(const std::string& path)
     f.need(o, 2);
     h.outwardCount = static_cast<int>(o.number(0));
     h.outwardGx = o.number(1);
+    h.poleLean = f.one("polelean").number(0);
+    h.largest = f.one("largest").number(0);
     return h;
 }
 
@@ -1265,8 +1271,157 @@ void snapToHull(const Params& p, Mesh& mesh)
     }
 }
 
+// The rings next to the poles lean each pole's outward surface normal (the drawn surface's,
+// angle-weighted) toward the stated angle from the pole line, and bring the largest normal
+// component up to the stated one, by small moves of the y and z of their positions that lie
+// inside the convex hull: the hull stays as it is, and each moved position keeps its depth in
+// it. Every normal by the rule around them and every surface normal stays near where it was;
+// the stated normals stay as stated. Where the positions inside the hull cannot lean a pole
+// far enough, it stays as near as it came (the checker names it).
+void leanPoles(const Params& p, const HullSpec& h, Mesh& mesh)
+{
+    const Mat3 frame = scaleMat(1.05, 1.0, 1.8536) * rotXDeg(175.0);
+    const int np = static_cast<int>(mesh.pos.size());
+    auto index = [](int r, int s) { return r == 0 ? 0 : r == kRings ? 1 + (kRings - 1) * kSegments : 1 + (r - 1) * kSegments + s; };
+    std::vector<std::vector<int>> fans(np);
+    for (std::size_t t = 0; t < mesh.tri.size(); ++t)
+        for (int c : mesh.tri[t])
+            fans[c].push_back(static_cast<int>(t));
+    std::set<int> pinned;
+    for (const auto& kv : p.pins)
+        pinned.insert(index(kv.first.first, kv.first.second));
+    for (const auto& [r, s, axis, side] : p.extremes)
+        pinned.insert(index(r, s));
+    // The free coordinates: y and z of the positions of rings 1 and 15 inside the hull, away
+    // from the ring's extents.
+    struct Var {
+        int point, axis;
+        double lo, hi;
+    };
+    std::vector<Var> vars;
+    const std::vector<Tri> hull = convexHull(mesh.pos);
+    std::map<int, double> startDepth;
+    for (int r : {1, kRings - 1})
+        for (int s = 0; s < kSegments; ++s) {
+            const int i = index(r, s);
+            const double d = depthInHull(mesh.pos, hull, mesh.pos[i]);
+            if (pinned.count(i) || d < 0.005)
+                continue;
+            startDepth[i] = d;
+            for (int axis = 1; axis < 3; ++axis) {
+                const double c = coord(mesh.pos[i], axis);
+                if (std::fabs(c - p.extent[r][2 * axis]) > 0.002 && std::fabs(c - p.extent[r][2 * axis + 1]) > 0.002)
+                    vars.push_back({i, axis, p.extent[r][2 * axis] + 0.0003, p.extent[r][2 * axis + 1] - 0.0003});
+            }
+        }
+    if (vars.empty())
+        return;
+    // The positions whose normals the moves reach.
+    std::set<int> reached;
+    for (const Var& v : vars)
+        for (int t : fans[v.point])
+            for (int c : mesh.tri[t])
+                reached.insert(c);
+    // The largest rule component, at which position and axis.
+    int largestAt = 0, largestAxis = 0;
+    double most = -1;
+    for (int v = 0; v < np; ++v) {
+        const Vec3 n = ruleNormal(mesh, fans, v, frame);
+        for (int axis = 0; axis < 3; ++axis)
+            if (std::fabs(cget(n, axis)) > most) {
+                most = std::fabs(cget(n, axis));
+                largestAt = v;
+                largestAxis = axis;
+            }
+    }
+    std::map<int, Vec3> keepN, keepG;
+    for (int v : reached) {
+        keepN[v] = ruleNormal(mesh, fans, v, frame);
+        keepG[v] = ruleNormal(mesh, fans, v, Mat3{});
+    }
+    std::map<int, Vec3> stated;
+    for (const auto& [rs, n] : p.normals)
+        stated[index(rs.first, rs.second)] = n;
+    const std::vector<Vec3> start = mesh.pos;
+    const double startVolume = signedVolume(mesh);
+    const Vec3 poleLine = normalized(mesh.pos[np - 1] - mesh.pos[0]);
+    const double wLean = 1, wLargest = 1000, wKeep = 5, wStated = 1000, wSurface = 0.5, wStep = 0.5, wDepth = 10,
+                 wVolume = 10;
+    auto residuals = [&]() {
+        std::vector<double> res;
+        res.push_back(wLean * (angleDeg(ruleNormal(mesh, fans, 0, Mat3{}), poleLine * -1.0) - h.poleLean));
+        res.push_back(wLean * (angleDeg(ruleNormal(mesh, fans, np - 1, Mat3{}), poleLine) - h.poleLean));
+        res.push_back(wLargest *
+                      std::max(0.0, h.largest + 0.00002 - std::fabs(cget(ruleNormal(mesh, fans, largestAt, frame), largestAxis))));
+        for (int v : reached) {
+            const Vec3 n = ruleNormal(mesh, fans, v, frame), g = ruleNormal(mesh, fans, v, Mat3{});
+            const auto it = stated.find(v);
+            const Vec3 dn = it != stated.end() ? (n - it->second) * wStated : (n - keepN[v]) * wKeep;
+            const Vec3 dg = (g - keepG[v]) * wSurface;
+            for (double d : {dn.x, dn.y, dn.z, dg.x, dg.y, dg.z})
+                res.push_back(d);
+        }
+        for (const Var& v : vars)
+            res.push_back(wStep * (coord(mesh.pos[v.point], v.axis) - cget(start[v.point], v.axis)));
+        for (const auto& [v, d] : startDepth)
+            res.push_back(wDepth * (depthInHull(mesh.pos, hull, mesh.pos[v]) - d));
+        res.push_back(wVolume * (signedVolume(mesh) - startVolume));
+        return res;
+    };
+    auto costOf = [](const std::vector<double>& r) {
+        double c = 0;
+        for (double v : r)
+            c += v * v;
+        return c;
+    };
+    // Levenberg-Marquardt steps, each kept within the extents.
+    const std::size_t n = vars.size();
+    double lambda = 1e-3;
+    for (int iter = 0; iter < 60; ++iter) {
+        const std::vector<double> r0 = residuals();
+        std::vector<std::vector<double>> J(n);
+        for (std::size_t j = 0; j < n; ++j) {
+            coord(mesh.pos[vars[j].point], vars[j].axis) += 1e-7;
+            J[j] = residuals();
+            coord(mesh.pos[vars[j].point], vars[j].axis) -= 1e-7;
+            for (std::size_t i = 0; i < r0.size(); ++i)
+                J[j][i] = (J[j][i] - r0[i]) / 1e-7;
+        }
+        std::vector<std::vector<double>> A(n, std::vector<double>(n, 0));
+        std::vector<double> g(n, 0);
+        for (std::size_t j = 0; j < n; ++j) {
+            for (std::size_t i = 0; i < r0.size(); ++i)
+                g[j] -= J[j][i] * r0[i];
+            for (std::size_t k = 0; k <= j; ++k) {
+                double a = 0;
+                for (std::size_t i = 0; i < r0.size(); ++i)
+                    a += J[j][i] * J[k][i];
+                A[j][k] = A[k][j] = a;
+            }
+            A[j][j] += lambda;
+        }
+        const std::vector<double> step = solveDense(A, g);
+        std::vector<double> keep(n);
+        for (std::size_t j = 0; j < n; ++j) {
+            double& c = coord(mesh.pos[vars[j].point], vars[j].axis);
+            keep[j] = c;
+            c = std::clamp(c + step[j], vars[j].lo, vars[j].hi);
+        }
+        if (costOf(residuals()) > costOf(r0)) {
+            for (std::size_t j = 0; j < n; ++j)
+                coord(mesh.pos[vars[j].point], vars[j].axis) = keep[j];
+            lambda *= 10;
+        } else {
+            lambda = std::max(1e-9, lambda * 0.3);
+        }
+    }
+    // Four decimals again.
+    for (const Var& v : vars)
+        coord(mesh.pos[v.point], v.axis) = round4(coord(mesh.pos[v.point], v.axis));
+}
+
 // The finished positions, from the shape data: the rings fitted to their extents, the rings
-// next to the poles shaped for their normals, the hull stage. Floating-point optimisation
+// next to the poles shaped for their normals, the hull stage, the poles' lean. Floating-point optimisation
 // throughout, so it runs only when the piece is authored, never in the build.
 std::vector<Vec3> authorPositions(const std::string& path)
 {
@@ -1299,7 +1454,9 @@ std::vector<Vec3> authorPositions(const std::string& path)
     if (std::fabs(signedVolume(build(fullness)) - p.volume) > 0.004)
         throw std::runtime_error(path + ": the volume cannot be met");
     Mesh mesh = build(fullness);
-    shapeHull(p, readHullSpec(path), mesh, path);
+    const HullSpec hullSpec = readHullSpec(path);
+    shapeHull(p, hullSpec, mesh, path);
+    leanPoles(p, hullSpec, mesh);
     unfold(p, mesh);
     snapToHull(p, mesh);
     return mesh.pos;
