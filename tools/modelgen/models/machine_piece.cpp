@@ -5,9 +5,9 @@
 // that it encloses the stated volume. The rings next to the poles are then shaped for the
 // stated normals there, and a last stage moves the free coordinates until the convex hull
 // has its stated volume and the notch, the dished end and the other positions lie at their
-// stated depths inside it. Last, the positions of the rings next to the poles that lie inside
-// the hull lean each pole's surface normal toward its stated angle from the pole line and
-// raise the largest normal component to the stated one.
+// stated depths inside it. Last, small moves of the rings next to the poles, which keep the
+// hull, lean each pole's surface normal to its stated angle from the pole line and raise the
+// largest normal component to the stated one.
 #include "content_file.h"
 #include "models.h"
 
@@ -1273,11 +1273,12 @@ void snapToHull(const Params& p, Mesh& mesh)
 
 // The rings next to the poles lean each pole's outward surface normal (the drawn surface's,
 // angle-weighted) toward the stated angle from the pole line, and bring the largest normal
-// component up to the stated one, by small moves of the y and z of their positions that lie
-// inside the convex hull: the hull stays as it is, and each moved position keeps its depth in
-// it. Every normal by the rule around them and every surface normal stays near where it was;
-// the stated normals stay as stated. Where the positions inside the hull cannot lean a pole
-// far enough, it stays as near as it came (the checker names it).
+// component up to the stated one, by small moves of the y and z of the positions of ring 1
+// inside the convex hull and of ring 15 (which lies mostly on it): the hull keeps its positions
+// and volume, every position inside it its depth. Every normal by the rule around them and every
+// surface normal stays near where it was and on its side of the surface; the stated normals
+// stay as stated. Where a pole cannot lean far enough, it stays as near as it came (the
+// checker names it).
 void leanPoles(const Params& p, const HullSpec& h, Mesh& mesh)
 {
     const Mat3 frame = scaleMat(1.05, 1.0, 1.8536) * rotXDeg(175.0);
@@ -1292,8 +1293,8 @@ void leanPoles(const Params& p, const HullSpec& h, Mesh& mesh)
         pinned.insert(index(kv.first.first, kv.first.second));
     for (const auto& [r, s, axis, side] : p.extremes)
         pinned.insert(index(r, s));
-    // The free coordinates: y and z of the positions of rings 1 and 15 inside the hull, away
-    // from the ring's extents.
+    // The free coordinates: y and z of the positions of ring 1 inside the hull and of ring 15,
+    // away from the ring's extents.
     struct Var {
         int point, axis;
         double lo, hi;
@@ -1305,9 +1306,8 @@ void leanPoles(const Params& p, const HullSpec& h, Mesh& mesh)
         for (int s = 0; s < kSegments; ++s) {
             const int i = index(r, s);
             const double d = depthInHull(mesh.pos, hull, mesh.pos[i]);
-            if (pinned.count(i) || d < 0.005)
+            if (pinned.count(i) || (d < 0.005 && r != kRings - 1))
                 continue;
-            startDepth[i] = d;
             for (int axis = 1; axis < 3; ++axis) {
                 const double c = coord(mesh.pos[i], axis);
                 if (std::fabs(c - p.extent[r][2 * axis]) > 0.002 && std::fabs(c - p.extent[r][2 * axis + 1]) > 0.002)
@@ -1316,6 +1316,47 @@ void leanPoles(const Params& p, const HullSpec& h, Mesh& mesh)
         }
     if (vars.empty())
         return;
+    // Every position inside the hull keeps its depth; the hull keeps its volume, and its
+    // facets stay convex across each edge near a moved position.
+    for (int i = 0; i < np; ++i) {
+        const double d = depthInHull(mesh.pos, hull, mesh.pos[i]);
+        if (d >= 0.0002)
+            startDepth[i] = d;
+    }
+    std::vector<std::pair<int, int>> convex;
+    std::vector<double> convexLimit;
+    {
+        std::set<int> movedSet;
+        for (const Var& v : vars)
+            movedSet.insert(v.point);
+        std::map<std::pair<int, int>, std::vector<int>> edgeFacets;
+        for (std::size_t f = 0; f < hull.size(); ++f)
+            for (int c = 0; c < 3; ++c) {
+                const int a = hull[f][c], b = hull[f][(c + 1) % 3];
+                edgeFacets[{std::min(a, b), std::max(a, b)}].push_back(static_cast<int>(f));
+            }
+        for (const auto& [e, fs] : edgeFacets)
+            if (fs.size() == 2)
+                for (int k = 0; k < 2; ++k) {
+                    const Tri& f = hull[fs[k]];
+                    const Tri& o = hull[fs[1 - k]];
+                    bool near = false;
+                    for (int c : f)
+                        near |= movedSet.count(c) > 0;
+                    for (int c : o)
+                        near |= movedSet.count(c) > 0;
+                    if (!near)
+                        continue;
+                    for (int c : o)
+                        if (c != e.first && c != e.second) {
+                            convex.push_back({fs[k], c});
+                            const Vec3 fn = normalized(cross(mesh.pos[f[1]] - mesh.pos[f[0]], mesh.pos[f[2]] - mesh.pos[f[0]]));
+                            convexLimit.push_back(std::max(-0.00005, dot(fn, mesh.pos[c] - mesh.pos[f[0]])));
+                        }
+                }
+    }
+    const double startHullVolume = signedVolume(Mesh{mesh.pos, hull});
+
     // The positions whose normals the moves reach.
     std::set<int> reached;
     for (const Var& v : vars)
@@ -1335,9 +1376,11 @@ void leanPoles(const Params& p, const HullSpec& h, Mesh& mesh)
             }
     }
     std::map<int, Vec3> keepN, keepG;
+    std::map<int, double> keepSide;
     for (int v : reached) {
         keepN[v] = ruleNormal(mesh, fans, v, frame);
         keepG[v] = ruleNormal(mesh, fans, v, Mat3{});
+        keepSide[v] = dot(keepN[v], keepG[v]);
     }
     std::map<int, Vec3> stated;
     for (const auto& [rs, n] : p.normals)
@@ -1345,8 +1388,8 @@ void leanPoles(const Params& p, const HullSpec& h, Mesh& mesh)
     const std::vector<Vec3> start = mesh.pos;
     const double startVolume = signedVolume(mesh);
     const Vec3 poleLine = normalized(mesh.pos[np - 1] - mesh.pos[0]);
-    const double wLean = 1, wLargest = 1000, wKeep = 5, wStated = 1000, wSurface = 0.5, wStep = 0.5, wDepth = 10,
-                 wVolume = 10;
+    const double wLean = 2, wLargest = 1000, wKeep = 5, wStated = 1000, wSurface = 0.5, wStep = 0.5, wDepth = 20,
+                 wVolume = 10, wConvex = 1000, wHullVolume = 50, wSide = 100;
     auto residuals = [&]() {
         std::vector<double> res;
         res.push_back(wLean * (angleDeg(ruleNormal(mesh, fans, 0, Mat3{}), poleLine * -1.0) - h.poleLean));
@@ -1360,12 +1403,21 @@ void leanPoles(const Params& p, const HullSpec& h, Mesh& mesh)
             const Vec3 dg = (g - keepG[v]) * wSurface;
             for (double d : {dn.x, dn.y, dn.z, dg.x, dg.y, dg.z})
                 res.push_back(d);
+            // A written normal stays on its side of the surface.
+            const double side = keepSide[v], margin = std::min(0.003, std::fabs(side));
+            res.push_back(wSide * std::max(0.0, margin - (side < 0 ? -1 : 1) * dot(n, g)));
         }
         for (const Var& v : vars)
             res.push_back(wStep * (coord(mesh.pos[v.point], v.axis) - cget(start[v.point], v.axis)));
         for (const auto& [v, d] : startDepth)
             res.push_back(wDepth * (depthInHull(mesh.pos, hull, mesh.pos[v]) - d));
         res.push_back(wVolume * (signedVolume(mesh) - startVolume));
+        for (std::size_t k = 0; k < convex.size(); ++k) {
+            const Tri& t = hull[convex[k].first];
+            const Vec3 fn = normalized(cross(mesh.pos[t[1]] - mesh.pos[t[0]], mesh.pos[t[2]] - mesh.pos[t[0]]));
+            res.push_back(wConvex * std::max(0.0, dot(fn, mesh.pos[convex[k].second] - mesh.pos[t[0]]) - convexLimit[k]));
+        }
+        res.push_back(wHullVolume * (signedVolume(Mesh{mesh.pos, hull}) - startHullVolume));
         return res;
     };
     auto costOf = [](const std::vector<double>& r) {
