@@ -6,7 +6,5 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build build -j"$(nproc)" --target marble_orchestra
-# The show reads Data.bin from its current directory.
-if cmake --build build --target data > /dev/null 2>&1; then :; fi
 cd build/show
 exec ./marble_orchestra
