@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the show and its data, and plays it.
+# Installs what is missing, builds the show and plays it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
