@@ -472,4 +472,23 @@ std::vector<int> compact(Mesh& mesh)
     return map;
 }
 
+
+double windingNumber(const Mesh& mesh, Vec3 p)
+{
+    double solid = 0;
+    for (const Tri& t : mesh.tri) {
+        const Vec3 a = mesh.pos[t[0]] - p, b = mesh.pos[t[1]] - p, c = mesh.pos[t[2]] - p;
+        const double la = length(a), lb = length(b), lc = length(c);
+        solid += 2 * std::atan2(dot(a, cross(b, c)), la * lb * lc + dot(a, b) * lc + dot(b, c) * la + dot(c, a) * lb);
+    }
+    return solid / (4 * M_PI);
+}
+
+bool facesOut(const Mesh& mesh, const Tri& t)
+{
+    const Vec3 p0 = mesh.pos[t[0]], p1 = mesh.pos[t[1]], p2 = mesh.pos[t[2]];
+    const Vec3 c = (p0 + p1 + p2) * (1.0 / 3.0), n = normalized(cross(p1 - p0, p2 - p0));
+    return std::fabs(windingNumber(mesh, c + n * 1e-4)) < 0.5 && std::fabs(windingNumber(mesh, c - n * 1e-4) - 1) < 0.5;
+}
+
 } // namespace mg

@@ -101,6 +101,22 @@ double surfaceArea(const Mesh& mesh);
 Vec3 volumeCentroid(const Mesh& mesh);
 double triangleArea(const Mesh& mesh, const Tri& t);
 
+// Position index on a pole-and-rings lattice: pole 0, rings 1 to rings - 1 of `segments`
+// positions each (segment taken modulo segments), then the other pole at ring `rings`.
+inline int ringIndex(int r, int s, int rings, int segments)
+{
+    if (r == 0) return 0;
+    if (r == rings) return 1 + (rings - 1) * segments;
+    return 1 + (r - 1) * segments + s % segments;
+}
+
+// How often the closed surface winds around p: 1 inside a body whose triangles run
+// counter-clockwise seen from outside, 0 outside.
+double windingNumber(const Mesh& mesh, Vec3 p);
+// Whether triangle t is counter-clockwise seen from outside the body: just in front of it
+// lies outside the closed surface, just behind it inside.
+bool facesOut(const Mesh& mesh, const Tri& t);
+
 // Angle-weighted normals per corner. The positions are first carried through
 // positionMap (the frame in which the normals are taken); each triangle's right-hand
 // unit normal in that frame, weighted by its interior angle at the corner, is summed

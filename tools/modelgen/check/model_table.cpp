@@ -28,18 +28,6 @@ bool facesEye(const Analysis& a, std::size_t tri, Vec3 eye)
     return dot(cross(p1 - p0, p2 - p0), eye - p0) > 0;
 }
 
-// How often the closed surface winds around p: 1 inside a counter-clockwise body, 0 outside.
-double windingNumber(const Mesh& mesh, Vec3 p)
-{
-    double solid = 0;
-    for (const Tri& t : mesh.tri) {
-        const Vec3 a = mesh.pos[t[0]] - p, b = mesh.pos[t[1]] - p, c = mesh.pos[t[2]] - p;
-        const double la = length(a), lb = length(b), lc = length(c);
-        solid += 2 * std::atan2(dot(a, cross(b, c)), la * lb * lc + dot(a, b) * lc + dot(b, c) * la + dot(c, a) * lb);
-    }
-    return solid / (4 * M_PI);
-}
-
 // Distance from p to the triangle (a, b, c).
 double distanceToTriangle(Vec3 p, Vec3 a, Vec3 b, Vec3 c)
 {
@@ -862,13 +850,7 @@ void machineFacts(const Analysis& a, Report& rep)
     // outside the closed surface, just behind it inside. (The origin is no viewpoint for
     // this: the notch and the dished end hold faces that look toward it from outside.)
     int notFromOutside = 0;
-    for (std::size_t t = 0; t < a.mesh.tri.size(); ++t) {
-        const Tri& tr = a.mesh.tri[t];
-        const Vec3 p0 = a.mesh.pos[tr[0]], p1 = a.mesh.pos[tr[1]], p2 = a.mesh.pos[tr[2]];
-        const Vec3 c = (p0 + p1 + p2) * (1.0 / 3.0), n = normalized(cross(p1 - p0, p2 - p0));
-        const double front = windingNumber(a.mesh, c + n * 1e-4), back = windingNumber(a.mesh, c - n * 1e-4);
-        notFromOutside += std::fabs(front) > 0.5 || std::fabs(back - 1) > 0.5;
-    }
+    for (const Tri& tr : a.mesh.tri) notFromOutside += !facesOut(a.mesh, tr);
     rep.equal(notFromOutside, 0, name + " triangles not counter-clockwise seen from outside");
 
     // The half-turned surface normal at the median; the largest component.

@@ -26,14 +26,7 @@ const RingShape kShape[15] = {
 const Vec3 kTopPole{0, 0.8418, 0.1025};
 const Vec3 kBottomPole{0, -0.8616, -0.0818};
 
-int index(int r, int s)
-{
-    if (r == 0)
-        return 0;
-    if (r == kRings)
-        return 1 + (kRings - 1) * kSegments;
-    return 1 + (r - 1) * kSegments + s % kSegments;
-}
+int index(int r, int s) { return ringIndex(r, s, kRings, kSegments); }
 
 // u of column c (0 to 32) on ring r, in units of 0.0001. Odd columns lie half-way between
 // two four-decimal values: columns 1, 3, 7 and 11, 13, 15 take the lower one, columns 17

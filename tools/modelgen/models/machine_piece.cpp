@@ -1135,26 +1135,6 @@ void shapeHull(const Params& p, const HullSpec& h, Mesh& mesh, const std::string
     }
 }
 
-// How often the closed surface winds around q: 1 inside the body, 0 outside.
-double windingAround(const Mesh& mesh, Vec3 q)
-{
-    double solid = 0;
-    for (const Tri& t : mesh.tri) {
-        const Vec3 a = mesh.pos[t[0]] - q, b = mesh.pos[t[1]] - q, c = mesh.pos[t[2]] - q;
-        const double la = length(a), lb = length(b), lc = length(c);
-        solid += 2 * std::atan2(dot(a, cross(b, c)), la * lb * lc + dot(a, b) * lc + dot(b, c) * la + dot(c, a) * lb);
-    }
-    return solid / (4 * M_PI);
-}
-
-// Whether a triangle faces out of the body: just in front of it lies outside, just behind inside.
-bool facesOut(const Mesh& mesh, const Tri& t)
-{
-    const Vec3 p0 = mesh.pos[t[0]], p1 = mesh.pos[t[1]], p2 = mesh.pos[t[2]];
-    const Vec3 c = (p0 + p1 + p2) * (1.0 / 3.0), n = normalized(cross(p1 - p0, p2 - p0));
-    return std::fabs(windingAround(mesh, c + n * 1e-4)) < 0.5 && std::fabs(windingAround(mesh, c - n * 1e-4) - 1) < 0.5;
-}
-
 // A sliver that the hull stage left turned over is turned back by the least move of one
 // of its ring corners in y or z, in steps of the fourth decimal, within the ring's extents;
 // every triangle around the moved corner must face out afterwards, and the convex hull

@@ -21,14 +21,7 @@ Vec3 direction(double thetaDeg, double phiDeg)
 }
 
 // Position index of ring r, segment k (the seam copy k = 12 is segment 0).
-int index(int r, int k)
-{
-    if (r == 0)
-        return 0;
-    if (r == kRings)
-        return 1 + (kRings - 1) * kSegments;
-    return 1 + (r - 1) * kSegments + k % kSegments;
-}
+int index(int r, int s) { return ringIndex(r, s, kRings, kSegments); }
 
 } // namespace
 
