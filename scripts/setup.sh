@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev
   libopenmpt-dev libvorbis-dev libmpg123-dev
   zlib1g-dev libpng-dev
-  libfreetype-dev fonts-dejavu-core
+  libfreetype-dev fonts-dejavu-core libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
 )
