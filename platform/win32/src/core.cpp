@@ -176,6 +176,14 @@ Ticks& TickSource()
     return ticks;
 }
 
+bool g_peekHookSet = false;
+
+std::function<void()>& PeekHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 std::mutex& RecorderMutex()
 {
     static std::mutex mutex;
