@@ -12,6 +12,8 @@
 #include <mutex>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace headless {
 
 namespace {
@@ -110,6 +112,14 @@ void Capture(uint32_t at, int width, int height)
     if (!WritePng(path, flipped, width, height)) std::fprintf(stderr, "headless run: cannot write %s\n", path.c_str());
 }
 
+std::string Absolute(const std::string& path)
+{
+    if (path.empty() || path[0] == '/') return path;
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return path;
+    return std::string(cwd) + "/" + path;
+}
+
 }  // namespace
 
 uint32_t NominalStep(uint64_t frame)
@@ -143,6 +153,9 @@ bool SettingsFromEnvironment(Settings* settings, std::string* error)
         if (*dir != '\0') settings->captureDir = dir;
     }
     if (const char* wav = std::getenv("MO_AUDIO_WAV")) settings->audioWav = wav;
+    // Relative paths name places in the folder the run was started from.
+    settings->captureDir = Absolute(settings->captureDir);
+    if (!settings->audioWav.empty()) settings->audioWav = Absolute(settings->audioWav);
     return true;
 }
 

@@ -259,10 +259,13 @@ BOOL WINAPI SwapBuffers(HDC dc)
     Context* context = ContextOf(ToHandle<HGLRC__>(s.currentContext));
     const bool offscreen = window->virtualDisplay && context && context->framebuffer != 0;
     if (headless::Enabled()) {
+        // Nobody sees the window of a headless run: the frame ends here.
         int width = 0;
         int height = 0;
         ClientSize(*window, &width, &height);
         headless::EndFrame(width, height);
+        if (offscreen)
+            return TRUE;
     }
     if (offscreen)
         Present(*window, *context);

@@ -19,6 +19,9 @@
 //   MO_CAPTURE_DIR=DIR  where the captures go (default: the working folder)
 //   MO_AUDIO_WAV=FILE   also write the mixed sound as a 16-bit stereo WAV
 //
+// Relative paths are taken from the folder the program was started in (the
+// environment is read before the program enters its own folder).
+//
 // The frame clock starts at 0 and moves only when a frame is swapped; what
 // GetTickCount returns is kTickBase plus the clock (never 0, which the demo
 // kernel reads as "not started"). The demo clock of frame n is the frame
