@@ -118,6 +118,19 @@ inline void AlphaOverlay(zel_cPictureDisplayer& displayer, zel_cTexture& texture
     glDisable(GL_BLEND);
 }
 
+// Text pass: the font's texture, blended by its alpha. Font_Print leaves the
+// depth test on; EndTextPass leaves blending off and the function as it is.
+inline void BeginTextPass()
+{
+    g_texFont.Bind();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+inline void EndTextPass()
+{
+    glDisable(GL_BLEND);
+}
+
 // Sets the sphere-map texture generation modes, as the 3D scenes' Inits do.
 inline void SetSphereMapModes()
 {
@@ -133,6 +146,14 @@ struct ChromeStyle {
     void (*setup)() = nullptr;
     void (*teardown)() = nullptr;
 };
+// The chrome added onto the base pass: for the scenes whose Init does not
+// leave (GL_ONE, GL_ONE) set.
+inline void SetAdditiveBlend()
+{
+    glBlendFunc(GL_ONE, GL_ONE);
+}
+constexpr ChromeStyle kChromeAdditive = {SetAdditiveBlend, nullptr};
+
 template <typename Draw>
 inline void ChromePass(zel_cTexture& chrome, const Draw& draw, const ChromeStyle& style = {})
 {
