@@ -351,4 +351,21 @@ std::vector<unsigned char> SyncModule(const std::vector<int>& syncRows, int rows
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
+std::vector<int> ShowSyncRows()
+{
+    std::vector<int> ms = {1000, 2500, 4500, 6500, 8500, 10500};      // 1..6
+    for (int v = 7; v <= 18; ++v) ms.push_back(14000 + (v - 7) * 4000);   // 14.0..58.0 s
+    ms.push_back(65500);                                                 // 19
+    ms.push_back(67500);                                                 // 20
+    for (int v = 21; v <= 35; ++v) ms.push_back(69000 + (v - 21) * 1700);  // 69.0..92.8 s
+    ms.push_back(93500);                                                 // 36
+    ms.push_back(94500);                                                 // 37
+    for (int v = 38; v <= 43; ++v) ms.push_back(96000 + (v - 38) * 3000);  // 96..111 s
+    for (int v = 44; v <= 48; ++v) ms.push_back(117000 + (v - 44) * 2500); // 117..127 s
+    ms.push_back(133000);                                                // 49
+    std::vector<int> rows;
+    for (int t : ms) rows.push_back(t / 20);
+    return rows;
+}
+
 }  // namespace showtest

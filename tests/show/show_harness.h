@@ -107,6 +107,12 @@ std::vector<Member> BuiltContent(const std::vector<std::string>& without = {});
 // on channel 2 at each of the given rows (a row given twice: also on
 // channel 1), a quiet tone on channel 1.
 std::vector<unsigned char> SyncModule(const std::vector<int>& syncRows, int rows);
+// The sync events of a whole show, as the show's music places them: counter
+// values 2..6 inside the intro, 19..37 inside the greetings, 44..48 inside
+// the tunnel, the others between. Rows of SyncModule, whose length for them is
+// kShowRows (a little over 3:47).
+std::vector<int> ShowSyncRows();
+constexpr int kShowRows = 11400;
 
 // Which of the show's textures hold a GL name now (needs the context).
 std::vector<int> TexturesHoldingNames();
