@@ -155,7 +155,7 @@ TEST(SceneFrames, NeuronsShowTheTitleOverTheMaskAddedToTheNeurons)
 
 // The cubes' centre: the picture cube covers the chrome and the glow there,
 // near (z = -4) in the first frame and wherever the pulse has taken it later;
-// the text band on top where it is opaque.
+// the chrome core everywhere else; the text band on top where it is opaque.
 TEST(SceneFrames, CubesShowThePictureCubeAtTheCentreAndTheTextOnTop)
 {
     const Played p = PlayTo({41000, 44500, 47000});
@@ -171,6 +171,22 @@ TEST(SceneFrames, CubesShowThePictureCubeAtTheCentreAndTheTextOnTop)
             for (int x = 320 - 30; x < 320 + 30; x += 3)
                 for (int c = 0; c < 3; ++c)
                     ASSERT_NEAR(Pixel(frame, x, y)[c], cube[c], 1) << "(" << x << ", " << y << ")";
+        // The core, seen from inside, adds its chrome over the whole view (the
+        // glow adds more in places): everywhere outside the cube and the text,
+        // the frame holds at least the background plus the chrome's colour.
+        const uint8_t* chrome = FlatColour("chrometxt.bmp");
+        int outside = 0, short_ = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const Sample text = SampleOverlay(ScenePictures().at("cubetext.bmp"), x, y);
+                const unsigned char* px = Pixel(frame, x, y);
+                if (!text.clear || (px[0] == cube[0] && px[1] == cube[1] && px[2] == cube[2])) continue;
+                ++outside;
+                const Sample back = SampleOverlay(ScenePictures().at("fond01.bmp"), x, y);
+                for (int c = 0; c < 3; ++c) short_ += px[c] + 2 < std::min(255.0, back.rgb[c] + chrome[c]);
+            }
+        EXPECT_GT(outside, 100000);
+        EXPECT_EQ(short_, 0);
     }
 }
 
