@@ -41,6 +41,9 @@ void Frames(benchmark::State& state, const Scene& scene, uint32_t counter)
         missing += bound != 0 && texture->GetPixels() == nullptr;
     }
     for (auto _ : state) {
+        // The neurons' clock stays within the scene's own range (0 to 27):
+        // past it every neuron is behind the eye.
+        if (g_neuronTime > 27.0f) g_neuronTime = 0.0f;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         scene.run(1.0f);
         glFinish();
