@@ -66,8 +66,9 @@ bool SceneCubes_Init(uint32_t, uint32_t)
 bool SceneCubes_Run(float elapsed)
 {
     UpdatePulse();
-    zel_cPictureDisplayer displayer;
-    Overlay(displayer, g_texFond01);
+    zel_cPictureDisplayer backgroundDisplayer;
+    zel_cPictureDisplayer textDisplayer;
+    Overlay(backgroundDisplayer, g_texFond01);
 
     // The core, in chrome only, from inside: the eye stays at the origin and
     // culling keeps the inner surface around it. Added in the overlay's white.
@@ -115,7 +116,7 @@ bool SceneCubes_Run(float elapsed)
     DrawPictureCube();
     glDisable(GL_CULL_FACE);
 
-    AlphaOverlay(displayer, g_texCubeText);
+    AlphaOverlay(textDisplayer, g_texCubeText);
 
     Advance(g_rotX, 1.28, elapsed);
     Advance(g_rotY, 2.56, elapsed);

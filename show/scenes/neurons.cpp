@@ -25,7 +25,8 @@ bool SceneNeurons_Init(uint32_t, uint32_t)
 
 bool SceneNeurons_Run(float elapsed)
 {
-    zel_cPictureDisplayer displayer;
+    zel_cPictureDisplayer maskDisplayer;
+    zel_cPictureDisplayer titleDisplayer;
     const float t = g_neuronTime;
     // The instance index counts in single precision, as the angle and the
     // offset along the line of sight are formed from it.
@@ -48,10 +49,10 @@ bool SceneNeurons_Run(float elapsed)
     // The mask is added behind anything nearer than the overlay's depth.
     glEnable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
-    Overlay(displayer, g_texScreenMask);
+    Overlay(maskDisplayer, g_texScreenMask);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
-    AlphaOverlay(displayer, g_texTitle);
+    AlphaOverlay(titleDisplayer, g_texTitle);
     return true;
 }
 
