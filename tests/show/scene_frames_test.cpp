@@ -31,12 +31,13 @@ struct Played {
 // Plays the show on the test pictures and the show's sync schedule, one frame
 // a second, landing on each of `times` (demo clock, ms) and on every scene
 // change; reads each of those frames back and ends the show after the last.
-Played PlayTo(const std::vector<uint32_t>& times)
+Played PlayTo(const std::vector<uint32_t>& times, const std::string& missing = "")
 {
     std::vector<std::string> without = ScenePictureNames();
     without.push_back("marble_orchestra.oxm");
     std::vector<Member> members = BuiltContent(without);
-    for (const Member& m : ScenePictureMembers()) members.push_back(m);
+    for (const Member& m : ScenePictureMembers())
+        if (m.name != missing) members.push_back(m);
     members.push_back({"marble_orchestra.oxm", SyncModule(ShowSyncRows(), kShowRows)});
 
     Played played;
@@ -153,6 +154,18 @@ TEST(SceneFrames, NeuronsShowTheTitleOverTheMaskAddedToTheNeurons)
     EXPECT_GT(neurons, 5000);  // the helix shows
 }
 
+// Without its alpha member the title is loaded opaque and covers the frame.
+TEST(SceneFrames, NeuronsWithoutTheTitleAlphaShowTheTitleOverEverything)
+{
+    const Played p = PlayTo({20000}, "mtitle_alpha.bmp");
+    ASSERT_EQ(p.frames.size(), 1u);
+    EXPECT_EQ(PartAt(p.result, 20000), kNeurons);
+    const Comparison c = CompareWithOverlay(p.frames.at(20000), ScenePictures().at("mtitle.bmp"),
+                                            [](const Sample&, int, int) { return true; });
+    EXPECT_EQ(c.compared, 640 * 480);
+    EXPECT_LE(c.worst, kFilterTolerance) << "at (" << c.worstX << ", " << c.worstY << ")";
+}
+
 // The cubes' centre: the picture cube covers the chrome and the glow there,
 // near (z = -4) in the first frame and wherever the pulse has taken it later;
 // the chrome core everywhere else; the text band on top where it is opaque.
@@ -190,32 +203,38 @@ TEST(SceneFrames, CubesShowThePictureCubeAtTheCentreAndTheTextOnTop)
     }
 }
 
-// Where no turn or pulse can bring the piece, the frame is the background.
-// The piece lies within a ball of the radius of its bounding box's corner;
-// scaled by at most (2.125, 2, 2) and placed at (5.5, 3, 0) before an eye at
-// (0, 0, 23), that ball becomes an ellipsoid no pixel outside which can show
-// the piece.
-TEST(SceneFrames, MachineShowsTheBackgroundWhereThePieceCannotReach)
+namespace {
+
+// Whether the machine piece can show at a pixel: the piece lies within a ball
+// of the radius of its bounding box's corner; scaled by at most (2.125, 2, 2)
+// and placed at (5.5, 3, 0) before an eye at (0, 0, 23), that ball becomes an
+// ellipsoid (taken 3 % larger) that no ray outside can meet.
+bool MachineReachable(int x, int y)
 {
-    const Played p = PlayTo({53006, 60000});
-    ASSERT_EQ(p.frames.size(), 2u);
     const double rho = std::sqrt(3.9053 * 3.9053 + 3.727 * 3.727 + 1.7834 * 1.7834) * 1.03;
     const double axes[3] = {2.125 * rho, 2 * rho, 2 * rho};
     const double centre[3] = {5.5, 3, 0};
     const double eye[3] = {0, 0, 23};
     const double tanHalf = std::tan(30 * 3.14159265358979 / 180);
-    auto reachable = [&](int x, int y) {
-        const double dir[3] = {((x + 0.5) / 320 - 1) * tanHalf * 640 / 480, ((y + 0.5) / 240 - 1) * tanHalf, -1};
-        double a = 0, b = 0, c = -1;
-        for (int k = 0; k < 3; ++k) {
-            const double o = (eye[k] - centre[k]) / axes[k];
-            const double d = dir[k] / axes[k];
-            a += d * d;
-            b += 2 * o * d;
-            c += o * o;
-        }
-        return b * b - 4 * a * c >= 0;
-    };
+    const double dir[3] = {((x + 0.5) / 320 - 1) * tanHalf * 640 / 480, ((y + 0.5) / 240 - 1) * tanHalf, -1};
+    double a = 0, b = 0, c = -1;
+    for (int k = 0; k < 3; ++k) {
+        const double o = (eye[k] - centre[k]) / axes[k];
+        const double d = dir[k] / axes[k];
+        a += d * d;
+        b += 2 * o * d;
+        c += o * o;
+    }
+    return b * b - 4 * a * c >= 0;
+}
+
+}  // namespace
+
+TEST(SceneFrames, MachineShowsTheBackgroundWhereThePieceCannotReach)
+{
+    const Played p = PlayTo({53006, 60000});
+    ASSERT_EQ(p.frames.size(), 2u);
+    const auto reachable = MachineReachable;
     for (const auto& [demo, frame] : p.frames) {
         SCOPED_TRACE("at " + std::to_string(demo) + " ms");
         EXPECT_EQ(PartAt(p.result, demo), kMachine);
@@ -228,6 +247,28 @@ TEST(SceneFrames, MachineShowsTheBackgroundWhereThePieceCannotReach)
                                                      [&](const Sample&, int x, int y) { return reachable(x, y); });
         EXPECT_GT(inside.worst, 40.0);
     }
+}
+
+// Without its background the piece turns over the cleared black frame.
+TEST(SceneFrames, MachineWithoutItsBackgroundShowsThePieceOnBlack)
+{
+    const Played p = PlayTo({60000}, "machineslavation.bmp");
+    ASSERT_EQ(p.frames.size(), 1u);
+    const Frame& frame = p.frames.at(60000);
+    int black = 0, lit = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const unsigned char* px = Pixel(frame, x, y);
+            const bool dark = px[0] == 0 && px[1] == 0 && px[2] == 0;
+            if (MachineReachable(x, y)) {
+                lit += !dark;
+            } else {
+                black += dark;
+                ASSERT_TRUE(dark) << "(" << x << ", " << y << ")";
+            }
+        }
+    EXPECT_GT(black, 40000);
+    EXPECT_GT(lit, 5000);
 }
 
 // The eye inside the tube sees the wall on every side: wherever the twirl is
