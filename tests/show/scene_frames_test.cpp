@@ -28,9 +28,10 @@ struct Played {
     std::map<uint32_t, Frame> frames;  // by demo clock
 };
 
-// Plays the show on the test pictures and the show's sync schedule, one frame
-// a second, landing on each of `times` (demo clock, ms) and on every scene
-// change; reads each of those frames back and ends the show after the last.
+// Plays the show on the test pictures (less the `missing` member) and the
+// show's sync schedule, one frame a second, landing on each of `times` (demo
+// clock, ms) and on every scene change; reads each of those frames back and
+// ends the show after the last.
 Played PlayTo(const std::vector<uint32_t>& times, const std::string& missing = "")
 {
     std::vector<std::string> without = ScenePictureNames();
