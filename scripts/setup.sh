@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libgl-dev libgl1-mesa-dri libglu1-mesa-dev
   libsdl2-dev
-  libopenmpt-dev libvorbis-dev libmpg123-dev
+  libopenmpt-dev libvorbis-dev libmpg123-dev libmp3lame-dev
   zlib1g-dev libpng-dev
   libfreetype-dev fonts-dejavu-core libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
