@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   libgl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev xvfb
   libsdl2-dev
   libopenmpt-dev libvorbis-dev libmpg123-dev libmp3lame-dev
