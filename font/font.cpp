@@ -1,5 +1,7 @@
 #include "zel_font.h"
 
+#include <windows.h>
+
 #include <GL/gl.h>
 
 #include <climits>
@@ -106,5 +108,6 @@ int Font_RightX(int size, int length)
 
 void Font_Delete()
 {
-    glDeleteLists(g_FontBase, kFontLists);
+    // Without a current context the lists went with their context.
+    if (wglGetCurrentContext() != nullptr) glDeleteLists(g_FontBase, kFontLists);
 }

@@ -1,5 +1,7 @@
 #include "zel_texture.h"
 
+#include <windows.h>
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -32,8 +34,9 @@ zel_cTexture::~zel_cTexture()
 void zel_cTexture::Free()
 {
     if (m_TextureName != ZEL_NO_TEXTURE) {
+        // Without a current context the name went with its context.
         GLuint name = m_TextureName;
-        glDeleteTextures(1, &name);
+        if (wglGetCurrentContext() != nullptr) glDeleteTextures(1, &name);
         m_TextureName = ZEL_NO_TEXTURE;
     }
     zel_cPicture::Free();

@@ -179,6 +179,7 @@ private:
     void StopOutput();
     void SilentLoop();
     static void DeviceCallback(void* user, Uint8* stream, int len);
+    static void PumpToClock(uint32_t clockMs);
 
     SDL_AudioDeviceID device_ = 0;
     bool sdlAudio_ = false;
@@ -187,6 +188,8 @@ private:
     std::condition_variable silentWake_;
     bool silentStop_ = false;
     std::vector<float> silentBuffer_;
+    uint32_t clockAtInit_ = 0;  // deterministic run: the frame clock at Init
+    std::vector<float> pumpBuffer_;
 };
 
 // The frame at which the chunk that raised the running callback ends, on the

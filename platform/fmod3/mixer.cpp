@@ -8,6 +8,8 @@
 
 #include "internal.h"
 
+#include "headless/run.h"
+
 namespace fmod3 {
 
 thread_local int64_t tCallbackFrame = -1;
@@ -38,6 +40,14 @@ bool Mixer::Init(int mixRate, int maxChannels)
         running = true;
         if (manual) {
             output = fmod3_testing::Output::Manual;
+            return true;
+        }
+        if (headless::Enabled()) {
+            // The deterministic run: mixed on the main thread, in step with
+            // the frame clock, from the clock's value now.
+            output = fmod3_testing::Output::Manual;
+            clockAtInit_ = headless::Clock();
+            headless::SetAudioPump(&Mixer::PumpToClock);
             return true;
         }
         output = fmod3_testing::Output::Device;
@@ -106,6 +116,24 @@ void Mixer::StopOutput()
         silent_.join();
     }
     output = fmod3_testing::Output::None;
+}
+
+void Mixer::PumpToClock(uint32_t clockMs)
+{
+    Mixer& m = Get();
+    int64_t due = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m.mu);
+        if (!m.running || m.output != fmod3_testing::Output::Manual) return;
+        due = int64_t(clockMs - m.clockAtInit_) * m.rate / 1000;
+    }
+    while (m.frames < due) {
+        const int n = int(std::min<int64_t>(due - m.frames, 1024));
+        m.pumpBuffer_.resize(std::size_t(n) * 2);
+        m.Render(m.pumpBuffer_.data(), n);
+        headless::AudioMixed(m.pumpBuffer_.data(), n, m.rate);
+        if (!m.running) break;
+    }
 }
 
 void Mixer::DeviceCallback(void* user, Uint8* stream, int len)

@@ -343,6 +343,7 @@ BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC context);
 BOOL WINAPI wglDeleteContext(HGLRC context);
 PROC WINAPI wglGetProcAddress(LPCSTR name);
 HDC WINAPI wglGetCurrentDC();
+HGLRC WINAPI wglGetCurrentContext();
 
 // The program's entry point; the layer's main() calls it.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);

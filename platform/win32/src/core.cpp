@@ -3,6 +3,8 @@
 #include "layer.h"
 #include "testing_state.h"
 
+#include "headless/run.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -63,8 +65,23 @@ bool StartSdl()
     // A closed last window must not also arrive as SDL_QUIT (that would be a
     // second WM_CLOSE); SDL_QUIT stays for SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool driverAsked = asked != nullptr && *asked != '\0';
+    if (headless::Enabled() && !driverAsked)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::fprintf(stderr, "win32: cannot start SDL video: %s\n", SDL_GetError());
+        std::fprintf(stderr, "win32: cannot open a display (%s): set DISPLAY or WAYLAND_DISPLAY, or run with MO_HEADLESS=1\n",
+                     SDL_GetError());
+        return false;
+    }
+    // SDL falls back to its invisible drivers when no display opens; a show
+    // nobody can see is a failure unless a headless driver was asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !driverAsked && !headless::Enabled()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        std::fprintf(stderr, "win32: no display to show the window on: set DISPLAY (X11) or WAYLAND_DISPLAY, "
+                             "or run with MO_HEADLESS=1\n");
         return false;
     }
     s.mainThread = std::this_thread::get_id();
@@ -159,6 +176,14 @@ Ticks& TickSource()
     return ticks;
 }
 
+bool g_peekHookSet = false;
+
+std::function<void()>& PeekHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 std::mutex& RecorderMutex()
 {
     static std::mutex mutex;
@@ -249,6 +274,8 @@ DWORD win32layer::Milliseconds()
     Ticks& ticks = TickSource();
     if (ticks.manual.load())
         return ticks.value.load();
+    if (headless::Enabled())
+        return headless::Ticks();
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;

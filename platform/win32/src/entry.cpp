@@ -2,14 +2,38 @@
 // shuts SDL down when it returns.
 #include <windows.h>
 
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
 #include <string>
 
 namespace win32layer {
 void Shutdown();
 }
 
+namespace {
+
+// A program started from a shortcut runs in its own folder: files it opens by
+// a relative name are found beside it, whatever the caller's folder.
+void EnterProgramFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return;
+    path[length] = '\0';
+    std::string folder(path);
+    const size_t slash = folder.rfind('/');
+    if (slash == std::string::npos) return;
+    folder.resize(slash == 0 ? 1 : slash);
+    if (chdir(folder.c_str()) != 0) std::fprintf(stderr, "win32: cannot enter %s\n", folder.c_str());
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    EnterProgramFolder();
     // The command line without the program's name.
     static std::string commandLine;
     for (int i = 1; i < argc; ++i) {

@@ -3,6 +3,8 @@
 // size; SwapBuffers scales it onto the real window with its aspect kept.
 #include "layer.h"
 
+#include "headless/run.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -255,7 +257,14 @@ BOOL WINAPI SwapBuffers(HDC dc)
     if (s.currentDC != window->dc)
         return FALSE;
     Context* context = ContextOf(ToHandle<HGLRC__>(s.currentContext));
-    if (window->virtualDisplay && context && context->framebuffer != 0)
+    const bool offscreen = window->virtualDisplay && context && context->framebuffer != 0;
+    if (headless::Enabled()) {
+        int width = 0;
+        int height = 0;
+        ClientSize(*window, &width, &height);
+        headless::EndFrame(width, height);
+    }
+    if (offscreen)
         Present(*window, *context);
     else
         SDL_GL_SwapWindow(window->sdl);
@@ -345,6 +354,12 @@ PROC WINAPI wglGetProcAddress(LPCSTR name)
     if (std::strncmp(name, "wgl", 3) == 0 || std::strncmp(name, "gl", 2) != 0)
         return nullptr;
     return reinterpret_cast<PROC>(SDL_GL_GetProcAddress(name));
+}
+
+HGLRC WINAPI wglGetCurrentContext()
+{
+    Log("wglGetCurrentContext");
+    return ToHandle<HGLRC__>(S().currentContext);
 }
 
 HDC WINAPI wglGetCurrentDC()

@@ -34,6 +34,12 @@ void PushWindowEvent(HWND handle, Uint8 event, int data1 = 0, int data2 = 0)
 
 }  // namespace
 
+void SetPeekHook(std::function<void()> hook)
+{
+    g_peekHookSet = static_cast<bool>(hook);
+    PeekHook() = std::move(hook);
+}
+
 void Reset()
 {
     State& s = TestState();
@@ -71,6 +77,7 @@ void Reset()
     ClearFailureSet();
     ClearLog();
     UseRealTicks();
+    SetPeekHook(nullptr);
 }
 
 void UseManualTicks(DWORD start)
@@ -123,6 +130,12 @@ void InjectKey(int virtualKey, bool down)
     e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
     e.key.keysym.mod = g_injectedAlt ? KMOD_LALT : KMOD_NONE;
     SDL_PushEvent(&e);
+}
+
+void HoldKey(int virtualKey)
+{
+    TestState();
+    S().keys[virtualKey & 0xFF] |= 0x80;
 }
 
 void InjectMinimize(HWND window)

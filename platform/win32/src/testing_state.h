@@ -21,6 +21,10 @@ void SetFailure(const std::string& name, bool fail);
 void ClearFailureSet();
 
 std::mutex& RecorderMutex();
+
+// The hook of SetPeekHook, and whether one is set (checked on every call).
+std::function<void()>& PeekHook();
+extern bool g_peekHookSet;
 std::vector<win32test::MessageBoxRecord>& MessageBoxRecord();
 
 }  // namespace win32layer

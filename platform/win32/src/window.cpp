@@ -1,6 +1,7 @@
 // Window classes, windows, the message queue and the translation of SDL
 // events into window messages.
 #include "layer.h"
+#include "testing_state.h"
 #include "x11_guard.h"
 
 #include <algorithm>
@@ -480,6 +481,8 @@ using namespace win32layer;
 BOOL WINAPI PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg)
 {
     Log("PeekMessageA");
+    if (g_peekHookSet)
+        PeekHook()();
     if (Failing("PeekMessageA") || msg == nullptr)
         return FALSE;
     const HWND threadOnly = reinterpret_cast<HWND>(static_cast<intptr_t>(-1));

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ void ClearFailures();
 // Injected events. Each goes through SDL's event queue and the same mapping
 // as a real event, so it arrives as the messages a real one would produce.
 void InjectKey(int virtualKey, bool down);
+// The key is down from now on, as if held since before the program started:
+// GetKeyState reports it at once, with no message.
+void HoldKey(int virtualKey);
 void InjectMinimize(HWND window);
 void InjectRestore(HWND window);
 void InjectClose(HWND window);  // close button / Alt+F4
@@ -71,6 +75,10 @@ std::vector<unsigned char> LastPresentation(int* width, int* height);
 
 // The current SDL window of a handle, for tests that need its real size.
 void RealWindowSize(HWND window, int* width, int* height);
+
+// Called at the start of every PeekMessageA (null: none), so that a test can
+// act at the top of each turn of a program's main loop.
+void SetPeekHook(std::function<void()> hook);
 
 // Layer state, so tests can check what a caller leaves behind.
 bool IsWindowAlive(HWND window);

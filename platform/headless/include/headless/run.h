@@ -1,0 +1,81 @@
+#pragma once
+// The deterministic headless run: the real program, drawn offscreen on a frame
+// clock that advances by a fixed step per frame, with the sound rendered in step
+// with that clock on the main thread. Every sync event, and so every caption and
+// cut, is then a fixed function of the frame clock, run after run.
+//
+// The program never knows: the two platform layers consult this module. It is
+// selected by the environment (read once) or, in tests, by Enable():
+//
+//   MO_HEADLESS=1       select the run: SDL's offscreen video driver (unless
+//                       SDL_VIDEODRIVER names another), the frame clock for
+//                       GetTickCount, swap interval 0, the sound mixed in step
+//   MO_FRAME_MS=N       frame step in ms, 1..1000 (default: the nominal 60 Hz
+//                       steps 17, 17, 16, 17, 17, 16, ...)
+//   MO_CAPTURE_AT=T,... capture the first frame whose clock is at or past each
+//                       T (ms) as MO_CAPTURE_DIR/frame_<T>.png (T zero-padded
+//                       to six digits), the 640 x 480 frame read back before
+//                       the swap
+//   MO_CAPTURE_DIR=DIR  where the captures go (default: the working folder)
+//   MO_AUDIO_WAV=FILE   also write the mixed sound as a 16-bit stereo WAV
+//
+// The frame clock starts at 0 and moves only when a frame is swapped; what
+// GetTickCount returns is kTickBase plus the clock (never 0, which the demo
+// kernel reads as "not started"). The demo clock of frame n is the frame
+// clock of frame n - 1 (the kernel starts its clock after the first frame).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace headless {
+
+constexpr uint32_t kTickBase = 100000;
+
+struct Settings {
+    // Step after frame `frame` (0-based); null: the nominal 60 Hz steps.
+    std::function<uint32_t(uint64_t frame)> step;
+    std::vector<uint32_t> captureAt;  // frame clock values, ms
+    std::string captureDir = ".";
+    std::string audioWav;             // empty: none
+};
+
+// Whether the run is selected (the environment is read on the first call).
+bool Enabled();
+// The settings read from the environment; false with a message when a value is
+// malformed (the program then runs normally).
+bool SettingsFromEnvironment(Settings* settings, std::string* error);
+
+// Frame clock (ms since the run began) and the matching GetTickCount value.
+uint32_t Clock();
+uint64_t Frame();
+uint32_t Ticks();
+
+// The Windows layer calls this in SwapBuffers with the frame's framebuffer
+// bound and the context current: captures, the test hook, then the clock
+// advance and the sound mixed up to the new clock.
+void EndFrame(int width, int height);
+
+// The sound layer's mixer: called after every clock advance with the new clock.
+using AudioPump = void (*)(uint32_t clockMs);
+void SetAudioPump(AudioPump pump);
+// The sound layer hands every mixed block here (interleaved stereo floats) for
+// MO_AUDIO_WAV.
+void AudioMixed(const float* samples, int frames, int rate);
+
+// Tests: select the run in-process, with the given settings, and reset the
+// clock to 0; Disable() returns to the real clock. The frame hook runs in
+// EndFrame before the clock advances (frame number and clock of the frame that
+// was drawn).
+void Enable(const Settings& settings);
+void Disable();
+using FrameHook = std::function<void(uint64_t frame, uint32_t clockMs)>;
+void SetFrameHook(FrameHook hook);
+
+// The nominal step after a frame: 17, 17, 16, repeating (50 ms per 3 frames).
+uint32_t NominalStep(uint64_t frame);
+
+// Writes RGBA pixels (top row first) as a PNG; false when the file cannot be written.
+bool WritePng(const std::string& path, const std::vector<unsigned char>& rgba, int width, int height);
+
+}  // namespace headless

@@ -1,0 +1,256 @@
+#include "headless/run.h"
+
+#include <GL/gl.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+
+namespace headless {
+
+namespace {
+
+struct Run {
+    bool enabled = false;
+    Settings settings;
+    uint32_t clock = 0;
+    uint64_t frame = 0;
+    size_t nextCapture = 0;  // settings.captureAt is sorted
+    FrameHook hook;
+    AudioPump pump = nullptr;
+    FILE* wav = nullptr;
+    uint32_t wavFrames = 0;
+    int wavRate = 0;
+};
+
+Run& R()
+{
+    static Run run;
+    return run;
+}
+
+std::once_flag g_environmentRead;
+
+bool ParseNumber(const char* text, uint32_t low, uint32_t high, uint32_t* value)
+{
+    if (text == nullptr || *text == '\0') return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long v = std::strtoul(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < low || v > high || text[0] == '-') return false;
+    *value = uint32_t(v);
+    return true;
+}
+
+void FinishWav()
+{
+    Run& r = R();
+    if (r.wav == nullptr) return;
+    // Patch the RIFF and data sizes now that the length is known.
+    const uint32_t dataBytes = r.wavFrames * 4u;
+    const uint32_t riff = 36u + dataBytes;
+    std::fseek(r.wav, 4, SEEK_SET);
+    std::fwrite(&riff, 4, 1, r.wav);
+    std::fseek(r.wav, 40, SEEK_SET);
+    std::fwrite(&dataBytes, 4, 1, r.wav);
+    std::fclose(r.wav);
+    r.wav = nullptr;
+}
+
+void Select(const Settings& settings)
+{
+    Run& r = R();
+    FinishWav();
+    r.enabled = true;
+    r.settings = settings;
+    std::sort(r.settings.captureAt.begin(), r.settings.captureAt.end());
+    r.clock = 0;
+    r.frame = 0;
+    r.nextCapture = 0;
+    r.wavFrames = 0;
+    r.wavRate = 0;
+}
+
+void ReadEnvironment()
+{
+    const char* selected = std::getenv("MO_HEADLESS");
+    if (selected == nullptr || std::strcmp(selected, "1") != 0) return;
+    Settings settings;
+    std::string error;
+    if (!SettingsFromEnvironment(&settings, &error)) {
+        std::fprintf(stderr, "headless run: %s; running normally\n", error.c_str());
+        return;
+    }
+    Select(settings);
+    std::atexit(FinishWav);
+}
+
+void Capture(uint32_t at, int width, int height)
+{
+    Run& r = R();
+    std::vector<unsigned char> pixels(size_t(width) * height * 4);
+    std::vector<unsigned char> flipped(pixels.size());
+    GLint pack = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, pack);
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y) std::memcpy(&flipped[size_t(y) * row], &pixels[size_t(height - 1 - y) * row], row);
+    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;  // the frame as seen: opaque
+    char name[64];
+    std::snprintf(name, sizeof name, "/frame_%06u.png", at);
+    const std::string path = r.settings.captureDir + name;
+    if (!WritePng(path, flipped, width, height)) std::fprintf(stderr, "headless run: cannot write %s\n", path.c_str());
+}
+
+}  // namespace
+
+uint32_t NominalStep(uint64_t frame)
+{
+    return frame % 3 == 2 ? 16u : 17u;
+}
+
+bool SettingsFromEnvironment(Settings* settings, std::string* error)
+{
+    if (const char* step = std::getenv("MO_FRAME_MS")) {
+        uint32_t ms = 0;
+        if (!ParseNumber(step, 1, 1000, &ms)) {
+            *error = std::string("MO_FRAME_MS must be a whole number of ms from 1 to 1000, not \"") + step + "\"";
+            return false;
+        }
+        settings->step = [ms](uint64_t) { return ms; };
+    }
+    if (const char* list = std::getenv("MO_CAPTURE_AT")) {
+        std::stringstream in(list);
+        std::string item;
+        while (std::getline(in, item, ',')) {
+            uint32_t at = 0;
+            if (!ParseNumber(item.c_str(), 0, 0x7FFFFFFF, &at)) {
+                *error = "MO_CAPTURE_AT must list clock values in ms separated by commas, not \"" + item + "\"";
+                return false;
+            }
+            settings->captureAt.push_back(at);
+        }
+    }
+    if (const char* dir = std::getenv("MO_CAPTURE_DIR")) {
+        if (*dir != '\0') settings->captureDir = dir;
+    }
+    if (const char* wav = std::getenv("MO_AUDIO_WAV")) settings->audioWav = wav;
+    return true;
+}
+
+bool Enabled()
+{
+    std::call_once(g_environmentRead, ReadEnvironment);
+    return R().enabled;
+}
+
+uint32_t Clock() { return R().clock; }
+uint64_t Frame() { return R().frame; }
+uint32_t Ticks() { return kTickBase + R().clock; }
+
+void EndFrame(int width, int height)
+{
+    Run& r = R();
+    if (!r.enabled) return;
+    const auto& at = r.settings.captureAt;
+    while (r.nextCapture < at.size() && at[r.nextCapture] <= r.clock) {
+        // Several listed values may fall on one frame: one file each.
+        if (width > 0 && height > 0) Capture(at[r.nextCapture], width, height);
+        ++r.nextCapture;
+    }
+    if (r.hook) r.hook(r.frame, r.clock);
+    const uint32_t step = r.settings.step ? r.settings.step(r.frame) : NominalStep(r.frame);
+    r.clock += step;
+    ++r.frame;
+    if (r.pump != nullptr) r.pump(r.clock);
+}
+
+void SetAudioPump(AudioPump pump) { R().pump = pump; }
+
+void AudioMixed(const float* samples, int frames, int rate)
+{
+    Run& r = R();
+    if (!r.enabled || r.settings.audioWav.empty() || frames <= 0) return;
+    if (r.wav == nullptr) {
+        if (r.wavRate != 0) return;  // could not be opened
+        r.wavRate = rate;
+        r.wav = std::fopen(r.settings.audioWav.c_str(), "wb");
+        if (r.wav == nullptr) {
+            std::fprintf(stderr, "headless run: cannot write %s\n", r.settings.audioWav.c_str());
+            return;
+        }
+        const uint32_t fmtSize = 16, byteRate = uint32_t(rate) * 4u, zero = 0, srate = uint32_t(rate);
+        const uint16_t pcm = 1, channels = 2, align = 4, bits = 16;
+        std::fwrite("RIFF", 1, 4, r.wav);
+        std::fwrite(&zero, 4, 1, r.wav);
+        std::fwrite("WAVEfmt ", 1, 8, r.wav);
+        std::fwrite(&fmtSize, 4, 1, r.wav);
+        std::fwrite(&pcm, 2, 1, r.wav);
+        std::fwrite(&channels, 2, 1, r.wav);
+        std::fwrite(&srate, 4, 1, r.wav);
+        std::fwrite(&byteRate, 4, 1, r.wav);
+        std::fwrite(&align, 2, 1, r.wav);
+        std::fwrite(&bits, 2, 1, r.wav);
+        std::fwrite("data", 1, 4, r.wav);
+        std::fwrite(&zero, 4, 1, r.wav);
+    }
+    std::vector<int16_t> pcm(size_t(frames) * 2);
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        const float v = std::max(-1.0f, std::min(1.0f, samples[i]));
+        pcm[i] = int16_t(std::lrint(v * 32767.0f));
+    }
+    std::fwrite(pcm.data(), sizeof(int16_t), pcm.size(), r.wav);
+    r.wavFrames += uint32_t(frames);
+}
+
+void Enable(const Settings& settings)
+{
+    std::call_once(g_environmentRead, [] {});
+    Select(settings);
+}
+
+void Disable()
+{
+    std::call_once(g_environmentRead, [] {});
+    FinishWav();
+    Run& r = R();
+    r.enabled = false;
+    r.hook = nullptr;
+    r.clock = 0;
+    r.frame = 0;
+}
+
+void SetFrameHook(FrameHook hook) { R().hook = std::move(hook); }
+
+bool WritePng(const std::string& path, const std::vector<unsigned char>& rgba, int width, int height)
+{
+    if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * height * 4) return false;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = png != nullptr && info != nullptr;
+    if (ok && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, f);
+        png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_compression_level(png, 3);
+        png_write_info(png, info);
+        for (int y = 0; y < height; ++y) png_write_row(png, &rgba[size_t(y) * width * 4]);
+        png_write_end(png, info);
+    } else {
+        ok = false;
+    }
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace headless

@@ -1,0 +1,44 @@
+#pragma once
+// The show: its entry, its timeline of eleven parts, the music part with the
+// sync counter, and the callbacks of every part.
+#include <atomic>
+#include <cstdint>
+
+class zel_cArchive;
+class zel_cMusic;
+struct FMUSIC_MODULE;
+
+// Program entry.
+extern zel_cArchive g_Archive;
+extern zel_cMusic g_Music;
+extern zel_cArchive* g_pArchive;  // set once Data.bin is open, never null again
+
+// Script.
+struct zel_sTimeTriple {
+    uint32_t Minutes;
+    uint32_t Seconds;
+    uint32_t Milliseconds;
+};
+extern uint32_t g_Quit;
+extern const zel_sTimeTriple g_StartTime;
+bool InitScript();
+bool Quit_Run(float elapsed);
+
+// Music part. sync_buffer counts the music's Zxx effects; the sound thread
+// writes it, the scenes read it anew at every comparison.
+extern std::atomic<uint32_t> sync_buffer;
+bool Music_Init(uint32_t startMs, uint32_t endMs);
+bool Music_Run(float elapsed);
+void Music_Release();
+void Music_SyncCallback(FMUSIC_MODULE* module, unsigned char parameter);
+// The window title of a sync event: "sync_buffer= %d  CurrentTime = %d:%.2d:%.4d".
+void Music_FormatTitle(char* text, unsigned size, uint32_t counter, uint32_t timeMs);
+
+// The visual parts, in script order.
+bool SceneIntro_Init(uint32_t startMs, uint32_t endMs);
+bool SceneIntro_Run(float elapsed);
+void SceneIntro_Release();
+
+bool SceneEnd_Init(uint32_t startMs, uint32_t endMs);
+bool SceneEnd_Run(float elapsed);
+void SceneEnd_Release();
