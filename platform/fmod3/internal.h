@@ -61,7 +61,6 @@ public:
     int Mix(float* out, int count);
 
 private:
-    int64_t InputFor(int64_t outFrame) const;  // last input frame the output frame reads
     float Kernel(double x) const;
     int64_t up_ = 1;    // output rate / gcd
     int64_t down_ = 1;  // input rate / gcd

@@ -407,8 +407,6 @@ float RateConverter::Kernel(double x) const
     return kernel_[i] + (kernel_[i + 1] - kernel_[i]) * f;
 }
 
-int64_t RateConverter::InputFor(int64_t outFrame) const { return outFrame * down_ / up_ + reach_; }
-
 int64_t RateConverter::Ready() const
 {
     const int64_t inputEnd = inputStart_ + int64_t(input_.size() / 2);
