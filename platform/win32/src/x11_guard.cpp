@@ -27,7 +27,6 @@ struct Watch {
     // about a window's relatives while it handles the window's destruction.
     bool unattributed = false;
     XErrorEvent firstUnattributed{};
-    std::size_t goneAtError = 0;
 };
 
 Watch& W()
@@ -72,7 +71,6 @@ int OnXError(Display* display, XErrorEvent* error)
             if (!w.unattributed) {
                 w.unattributed = true;
                 w.firstUnattributed = *error;
-                w.goneAtError = w.gone.size();
             }
             return 0;
         }
@@ -156,7 +154,7 @@ void ResolveX11Errors()
         XGetWindowAttributes(w.display, window, &attributes);
     }
     std::lock_guard<std::mutex> lock(w.mutex);
-    if (w.gone.size() == w.goneAtError)
+    if (w.gone.empty())
         std::fprintf(stderr, "win32: X error %d (request %d.%d, resource 0x%lx) ignored\n",
                      int(w.firstUnattributed.error_code), int(w.firstUnattributed.request_code),
                      int(w.firstUnattributed.minor_code), w.firstUnattributed.resourceid);
