@@ -59,6 +59,14 @@ int shapeOf(const ContentFile& f, const ContentLine& l, const std::string& w)
 Parts readParts(const std::string& path)
 {
     const ContentFile f(path);
+    // Values with the file and line named when one is no number.
+    auto num = [&](const ContentLine& l, std::size_t i) {
+        try {
+            return l.number(i);
+        } catch (const std::runtime_error&) {
+            f.fail(l, "\"" + l.words[i] + "\" is not a number");
+        }
+    };
     Parts p;
     std::set<std::string> seen;
     auto once = [&](const ContentLine& l, const std::string& key) {
@@ -71,40 +79,40 @@ Parts readParts(const std::string& path)
             f.need(l, 8);
             once(l, "block " + l.words[0] + l.words[1]);
             Block& b = p.block[sideOf(f, l, l.words[0])][shapeOf(f, l, l.words[1])];
-            b = {l.number(2), l.number(3), {l.number(4), l.number(5)}, {l.number(6), l.number(7)}};
+            b = {num(l, 2), num(l, 3), {num(l, 4), num(l, 5)}, {num(l, 6), num(l, 7)}};
         } else if (l.key == "corner") {
             f.need(l, 3);
-            const double v = l.number(0);
+            const double v = num(l, 0);
             if (v < 0 || v > 15 || v != int(v))
                 f.fail(l, "corner vertex must be 0 to 15");
-            p.cornerX[shapeOf(f, l, l.words[1])][int(v)] = l.number(2);
+            p.cornerX[shapeOf(f, l, l.words[1])][int(v)] = num(l, 2);
         } else if (l.key == "bar") {
             f.need(l, 7);
             once(l, "bar " + l.words[0] + l.words[1]);
             if (l.words[0] != "1" && l.words[0] != "2")
                 f.fail(l, "bar must be 1 or 2");
             Bar& b = p.bar[l.words[0] == "2"][shapeOf(f, l, l.words[1])];
-            b = {{l.number(2), l.number(3)}, l.number(4), l.number(5), l.number(6)};
+            b = {{num(l, 2), num(l, 3)}, num(l, 4), num(l, 5), num(l, 6)};
         } else if (l.key == "chordvertex") {
             f.need(l, 2);
             once(l, l.key);
-            if (l.number(0) != 42)
+            if (num(l, 0) != 42)
                 f.fail(l, "the chord vertex is vertex 42");
-            p.chordAngle = l.number(1);
+            p.chordAngle = num(l, 1);
         } else if (l.key == "innerrim") {
             f.need(l, 2);
             once(l, "innerrim " + l.words[0]);
             std::vector<double>& a = p.innerRim[sideOf(f, l, l.words[0])];
             for (std::size_t i = 1; i < l.words.size(); ++i)
-                a.push_back(l.number(i));
+                a.push_back(num(l, i));
         } else if (l.key == "cap") {
             f.need(l, 8);
             once(l, "cap " + l.words[0] + l.words[1] + l.words[2]);
-            const double step = l.number(2);
+            const double step = num(l, 2);
             if (step != 1 && step != 2 && step != 3)
                 f.fail(l, "step must be 1, 2 or 3");
             p.cap[sideOf(f, l, l.words[0])][shapeOf(f, l, l.words[1])][int(step) - 1] = {
-                l.number(3), {l.number(4), l.number(5)}, {l.number(6), l.number(7)}};
+                num(l, 3), {num(l, 4), num(l, 5)}, {num(l, 6), num(l, 7)}};
         } else if (l.key == "face") {
             f.need(l, 4);
             const int side = sideOf(f, l, l.words[0]);
@@ -116,7 +124,7 @@ Parts readParts(const std::string& path)
             }
             Tri t{};
             for (int c = 0; c < 3; ++c) {
-                const double v = l.number(1 + c);
+                const double v = num(l, 1 + c);
                 if (v < 0 || v > 145 || v != int(v))
                     f.fail(l, "vertex numbers run from 0 to 145");
                 t[c] = int(v);
