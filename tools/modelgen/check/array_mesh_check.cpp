@@ -501,7 +501,7 @@ std::vector<std::string> checkMorph(const ArrayMesh& m)
                 }
         f.count(off, 0, "cap corners off their steps");
         f.count(outside, 0, "cap steps not inside the step before");
-        const double span[4][5] = {{134, -24.8008, 26.0032, -7.5475, 7.9683},
+        const double span[3][5] = {{134, -24.8008, 26.0032, -7.5475, 7.9683},
                                    {138, -18.1679, 19.8977, -2.5330, 2.4320},
                                    {142, -15.2789, 18.0472, -1.4219, 1.1470}};
         for (int k = 0; k < 3; ++k) {

@@ -29,13 +29,13 @@ struct Step {
 };
 
 struct Parts {
-    Block block[2][2];           // [side][shape]
+    Block block[2][2];                // [side][shape]
     std::map<int, double> cornerX[2]; // [shape] vertex -> x
-    Bar bar[2][2];               // [bar 0/1][shape]
-    double chordAngle = 0;
-    std::vector<double> innerRim[2]; // [side] angles of bar 2's rim as the inner faces use it
-    Step cap[2][2][3];           // [side][shape][step]
-    std::vector<Tri> face[3];    // -x face, +x face, -x face's last triangles
+    Bar bar[2][2];                    // [bar 1 or 2][shape]
+    double chordAngle = 0;            // vertex 42
+    std::vector<double> innerRim[2];  // [side] angles of bar 2's rim as the inner faces use it
+    Step cap[2][2][3];                // [side][shape][step]
+    std::vector<Tri> face[3];         // -x face, +x face, -x face's last triangles
 };
 
 int sideOf(const ContentFile& f, const ContentLine& l, const std::string& w)
