@@ -29,6 +29,9 @@ public:
     cairo_surface_t* surface() const { return surface_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // Canvas units per pixel, across and down.
+    double UnitX() const { return unitX_; }
+    double UnitY() const { return unitY_; }
 
     // The picture's colours (alpha dropped, colours un-premultiplied) and its
     // coverage as grey levels.
@@ -38,6 +41,8 @@ public:
 private:
     int width_;
     int height_;
+    double unitX_;
+    double unitY_;
     cairo_surface_t* surface_;
     cairo_t* cr_;
 };
