@@ -72,8 +72,7 @@ bool MakeSky(const content::Context&, content::Members* out, std::string* error)
             // Plain colour at the very top and bottom rows (the sphere's poles).
             const double pole = 1.0 - content::Smoothstep(0.0, 0.05, std::min(v, 1.0 - v));
             return Mix(c, SkyGradient(v), pole);
-        },
-        2);
+        });
     return content::PutPicture(out, "super_ciel.bmp", canvas.Rgb(), error);
 }
 

@@ -3,10 +3,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "zel_archive.h"
 
@@ -201,9 +203,19 @@ bool BuildArchive(const std::vector<Member>& members, std::vector<unsigned char>
         recordAt[i] = at;
         at += 4 + members[i].name.size() + 1 + 16;
     }
+    // Each member's storage is chosen on its own, so the members are compressed in parallel.
+    std::atomic<size_t> next{0};
+    auto work = [&]() {
+        for (size_t i = next++; i < members.size(); i = next++) Choose(members[i], options, &packed[i], &stored[i]);
+    };
+    const size_t threads = std::max<size_t>(1, std::min<size_t>(std::thread::hardware_concurrency(), members.size()));
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+
     std::vector<uint64_t> dataAt(members.size());
     for (size_t i = 0; i < members.size(); ++i) {
-        Choose(members[i], options, &packed[i], &stored[i]);
         dataAt[i] = at;
         at += stored[i].size();
         if (at > kMaxArchive) {
