@@ -47,11 +47,15 @@ private:
     cairo_t* cr_;
 };
 
-// A full-screen picture: 1024 x 512 texels holding the 640 x 480 screen.
+// A full-screen picture: by default 1024 x 512 texels holding the 640 x 480
+// screen; pictures without fine detail take 512 x 512.
 inline constexpr int kScreenTextureWidth = 1024;
 inline constexpr int kScreenTextureHeight = 512;
 struct ScreenCanvas : Canvas {
-    ScreenCanvas() : Canvas(kScreenTextureWidth, kScreenTextureHeight, 640.0, 480.0) {}
+    ScreenCanvas(int width = kScreenTextureWidth, int height = kScreenTextureHeight)
+        : Canvas(width, height, 640.0, 480.0)
+    {
+    }
 };
 
 // A font face from a font file (the Debian DejaVu fonts), for cairo_set_font_face.

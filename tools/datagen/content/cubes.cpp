@@ -1,16 +1,16 @@
 // The cubes scene (forge palette): a glowing cube of ember inside a chrome
 // shell, over a dark crimson hall of blocks; the tunnel reuses the chrome.
 //
-// fond01.bmp          1024 x 512 screen picture: a dark lattice of isometric
+// fond01.bmp          512 x 512 screen picture: a dark lattice of isometric
 //                     blocks lit red from the middle, a few sparks. Dark, since
 //                     the chrome core is added over all of it.
-// texelradial.bmp     256 x 256: a soft square glow with a bright rim line; each
+// texelradial.bmp     128 x 128: a soft square glow with a bright rim line; each
 //                     of 21 nested shells adds it times (0.1, 0.07, 0.03).
 // ken_gatchaman.bmp   256 x 256: the face of the picture cube, a framed emblem
 //                     of a stooping firebird.
 // chrometxt.bmp       512 x 512 sphere map: cold steel studio, dark with long
 //                     strip lights; covers the whole screen in two scenes.
-// cubetext.bmp (+ alpha) 1024 x 512 screen picture: the word "HEXAFORGE" on a
+// cubetext.bmp (+ alpha) 512 x 512 screen picture: the word "HEXAFORGE" on a
 //                     dark strip at the bottom, a chapter mark at the top right.
 #include <cmath>
 
@@ -26,7 +26,7 @@ using content::Rgb;
 
 bool MakeFond(const content::Context&, content::Members* out, std::string* error)
 {
-    content::ScreenCanvas canvas;
+    content::ScreenCanvas canvas(512, 512);
     cairo_t* cr = canvas.cr();
     cairo_pattern_t* base = cairo_pattern_create_radial(320, 240, 10, 320, 240, 420);
     AddStop(base, 0.0, Hex(0x3c0c0c));
@@ -100,11 +100,11 @@ bool MakeFond(const content::Context&, content::Members* out, std::string* error
 
 bool MakeTexelRadial(const content::Context&, content::Members* out, std::string* error)
 {
-    content::Canvas canvas(256, 256);
+    content::Canvas canvas(128, 128);
     content::Paint(
         canvas,
         [](double x, double y) {
-            const double dx = std::fabs(x / 128.0 - 1.0), dy = std::fabs(y / 128.0 - 1.0);
+            const double dx = std::fabs(x / 64.0 - 1.0), dy = std::fabs(y / 64.0 - 1.0);
             // A blend of round and square distance, so the glow follows the cube.
             const double square = std::max(dx, dy), round = std::sqrt(dx * dx + dy * dy) / std::sqrt(2.0);
             const double d = 0.65 * square + 0.35 * round;
@@ -266,7 +266,7 @@ bool MakeChromeCubes(const content::Context&, content::Members* out, std::string
 
 bool MakeCubeText(const content::Context&, content::Members* out, std::string* error)
 {
-    content::ScreenCanvas canvas;
+    content::ScreenCanvas canvas(512, 512);
     cairo_t* cr = canvas.cr();
     // The dark strip, see-through, with hard bright rules.
     cairo_pattern_t* strip = cairo_pattern_create_linear(0, 382, 0, 468);
@@ -286,8 +286,8 @@ bool MakeCubeText(const content::Context&, content::Members* out, std::string* e
     cairo_set_font_face(cr, content::BoldFace());
     cairo_set_font_size(cr, 56);
     cairo_new_path(cr);
-    content::LetterPath(cr, "HEXAFORGE", 320, 442, 9);
-    cairo_pattern_t* fire = cairo_pattern_create_linear(0, 400, 0, 444);
+    content::LetterPath(cr, "HEXAFORGE", 320, 447, 9);
+    cairo_pattern_t* fire = cairo_pattern_create_linear(0, 405, 0, 449);
     AddStop(fire, 0.0, Hex(0xfff2b0));
     AddStop(fire, 0.45, Hex(0xffa030));
     AddStop(fire, 1.0, Hex(0xc02010));
@@ -297,11 +297,6 @@ bool MakeCubeText(const content::Context&, content::Members* out, std::string* e
     cairo_set_line_width(cr, 1.6);
     SetSource(cr, Hex(0x2a0404));
     cairo_stroke(cr);
-    cairo_set_font_size(cr, 14);
-    cairo_new_path(cr);
-    content::LetterPath(cr, "SIX FACES - ONE PULSE", 320, 462, 4);
-    SetSource(cr, Hex(0xffb070));
-    cairo_fill(cr);
 
     // Chapter mark at the top right: an outlined cube and a number.
     cairo_set_line_width(cr, 2);

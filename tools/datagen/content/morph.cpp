@@ -7,7 +7,7 @@
 // steelchrome.bmp     256 x 256 sphere map: a cool sky over a dark ground with a
 //                     sharp horizon, a white sun and a magenta fill light;
 //                     added at three quarters.
-// picdesign.bmp (+ alpha) 1024 x 512 screen picture: halftone side panels, a
+// picdesign.bmp (+ alpha) 512 x 512 screen picture: halftone side panels, a
 //                     ring around the middle, corner bars and a fine veil of
 //                     lines over the back copy; clear elsewhere.
 #include <cmath>
@@ -125,7 +125,7 @@ void HalftonePanel(cairo_t* cr, double x0, double x1, bool fromLeft)
 
 bool MakePicDesign(const content::Context&, content::Members* out, std::string* error)
 {
-    content::ScreenCanvas canvas;
+    content::ScreenCanvas canvas(512, 512);
     cairo_t* cr = canvas.cr();
     HalftonePanel(cr, 0, 150, true);
     HalftonePanel(cr, 490, 640, false);

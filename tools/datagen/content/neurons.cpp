@@ -6,8 +6,8 @@
 // chrome_spot.bmp    256 x 256 sphere map: a dark field with one cold spot
 //                    light and a faint violet rim; added 131 times per frame.
 // screen_mask.bmp    512 x 512 screen picture, added over the view: black in the
-//                    middle, a teal vignette, scan lines and a lens reticle.
-// mtitle.bmp (+ alpha) 1024 x 512 screen picture: "MARBLE ORCHESTRA" in pearl
+//                    middle, a teal vignette and a lens reticle.
+// mtitle.bmp (+ alpha) 512 x 512 screen picture: "MARBLE ORCHESTRA" in pearl
 //                    letters on the lower third; clear everywhere else.
 #include <cmath>
 
@@ -70,7 +70,7 @@ bool MakeChromeSpot(const content::Context&, content::Members* out, std::string*
 
 bool MakeScreenMask(const content::Context&, content::Members* out, std::string* error)
 {
-    content::Canvas canvas(512, 512, 640, 480);
+    content::ScreenCanvas canvas(512, 512);
     cairo_t* cr = canvas.cr();
     SetSource(cr, Rgb{});
     cairo_paint(cr);
@@ -80,10 +80,7 @@ bool MakeScreenMask(const content::Context&, content::Members* out, std::string*
         const double r = std::sqrt(dx * dx * 0.9 + dy * dy);
         const double edge = content::Smoothstep(0.62, 1.25, r);
         c = Hex(0x0e5660) * (0.55 * edge * edge) + Hex(0x4a1a70) * (0.5 * content::Smoothstep(1.05, 1.35, r));
-        // Scan lines, every third screen line.
-        const double line = 0.5 + 0.5 * std::cos(y * 2 * M_PI / 3.0);
-        c = c + Hex(0x0a3038) * (0.25 * line * (0.25 + edge));
-    }, 2);
+    });
     // Lens reticle: a thin ring, ticks and corner marks.
     cairo_set_line_width(cr, 1.2);
     SetSource(cr, Hex(0x1d8a94), 0.55);
@@ -121,7 +118,7 @@ bool MakeScreenMask(const content::Context&, content::Members* out, std::string*
 
 bool MakeTitle(const content::Context&, content::Members* out, std::string* error)
 {
-    content::ScreenCanvas canvas;
+    content::ScreenCanvas canvas(512, 512);
     cairo_t* cr = canvas.cr();
     const double big = 400, small = 440;
 

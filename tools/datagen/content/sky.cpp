@@ -8,7 +8,7 @@
 //                        the top and read as a sky either way up; the top and
 //                        bottom rows fade to plain colour for the poles. Bright
 //                        throughout: it colours the morph's lines.
-// greetscreen.bmp (+ alpha) 1024 x 512 screen picture: an ivory and gold
+// greetscreen.bmp (+ alpha) 512 x 512 screen picture: an ivory and gold
 //                        letterbox with "GREETINGS" in a cartouche and feathers
 //                        along the bottom; the middle and the name area at the
 //                        lower left (screen y 312 to 380) are clear.
@@ -62,10 +62,10 @@ bool MakeSky(const content::Context&, content::Members* out, std::string* error)
             const double towards = u < 0.3 || u > 0.8 ? 0.004 : -0.004;
             const double lit = content::Fbm((u + towards) * 5, (v + (v < 0.5 ? 0.006 : -0.006)) * 9, 5, 0, 6, 51);
             const double shade = content::Clamp((n - lit) * 9.0 + 0.5);
-            const Rgb bright = Mix(Hex(0xfff0e0), Hex(0xffd8b0), content::Smoothstep(0.3, 0.6, v));
+            const Rgb bright = Mix(Hex(0xe8e4f4), Hex(0xffd0a8), content::Smoothstep(0.3, 0.6, v));
             const Rgb dark = Mix(Hex(0x6a6ac0), Hex(0xb0608a), content::Smoothstep(0.3, 0.8, v));
             const Rgb cloud = Mix(bright, dark, 0.15 + shade * 0.75);
-            c = Mix(c, cloud, density * 0.8);
+            c = Mix(c, cloud, density * 0.75);
             // Wisps.
             const double wisp = content::Fbm(u * 12, v * 40, 12, 0, 4, 52);
             c = c + Hex(0xffffff) * (0.08 * content::Smoothstep(0.55, 0.75, wisp) * poles);
@@ -141,7 +141,7 @@ void Band(cairo_t* cr, double y0, double y1, bool top)
 
 bool MakeGreetScreen(const content::Context&, content::Members* out, std::string* error)
 {
-    content::ScreenCanvas canvas;
+    content::ScreenCanvas canvas(512, 512);
     cairo_t* cr = canvas.cr();
     Band(cr, 0, 38, true);
     Band(cr, 420, 480, false);

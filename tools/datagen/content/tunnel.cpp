@@ -4,7 +4,7 @@
 //
 // text_tunnel.bmp  512 x 512, tiles both ways (the torus repeats it about two
 //                  times each way): glowing cyan circuitry on deep blue and violet.
-// twirl.bmp (+ alpha) 1024 x 512 screen picture: spiral arms from the top left
+// twirl.bmp (+ alpha) 512 x 512 screen picture: spiral arms from the top left
 //                  and bottom right corners and hairlines; the band of the
 //                  credits (screen y 130 to 360) stays clear.
 #include <cmath>
@@ -167,7 +167,7 @@ void Twirl(cairo_t* cr, double cx, double cy, double turn, double size)
 
 bool MakeTwirl(const content::Context&, content::Members* out, std::string* error)
 {
-    content::ScreenCanvas canvas;
+    content::ScreenCanvas canvas(512, 512);
     cairo_t* cr = canvas.cr();
     // Keep the arms out of the credits' band.
     cairo_save(cr);

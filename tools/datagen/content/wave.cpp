@@ -1,7 +1,7 @@
 // The wave scene (desert dusk palette): a desert at sunset behind a sphere of
 // water ringed by golden halos.
 //
-// desertgirl.bmp  1024 x 512 screen picture: dunes under a coral and violet
+// desertgirl.bmp  512 x 512 screen picture: dunes under a coral and violet
 //                 sky, a low sun to the right, a wanderer with a scarf on the
 //                 crest at the left. The middle stays calm for the sphere.
 // halo.bmp        256 x 256: a thin gold ring with a faint core and rays, black
@@ -73,14 +73,14 @@ void DuneSky(cairo_t* cr)
             cairo_save(cr);
             cairo_translate(cr, x, y);
             cairo_scale(cr, w / 2, h);
-            cairo_pattern_t* lit = cairo_pattern_create_linear(0, -1, 0, 1);
-            AddStop(lit, 0.0, Mix(Hex(0x2a1440), Hex(0x6a2848), warm), 0.30);
-            AddStop(lit, 0.7, Mix(Hex(0x8a3a6a), Hex(0xe07a5a), warm), 0.30);
-            AddStop(lit, 1.0, Mix(Hex(0xd07a98), Hex(0xffc080), warm), 0.40);
+            cairo_pattern_t* lit = cairo_pattern_create_radial(0, -0.3, 0, 0, 0, 1);
+            AddStop(lit, 0.0, Mix(Hex(0xa04a78), Hex(0xffb888), warm), 0.45);
+            AddStop(lit, 0.6, Mix(Hex(0x6a2a60), Hex(0xe07a5a), warm), 0.25);
+            AddStop(lit, 1.0, Mix(Hex(0x3a1a4e), Hex(0x8a3050), warm), 0.0);
             cairo_set_source(cr, lit);
             cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-            cairo_restore(cr);
             cairo_fill(cr);
+            cairo_restore(cr);
             cairo_pattern_destroy(lit);
         }
     }
@@ -151,7 +151,7 @@ void Wanderer(cairo_t* cr, double x, double feet)
 
 bool MakeDesert(const content::Context&, content::Members* out, std::string* error)
 {
-    content::ScreenCanvas canvas;
+    content::ScreenCanvas canvas(512, 512);
     cairo_t* cr = canvas.cr();
     DuneSky(cr);
 
@@ -193,11 +193,6 @@ bool MakeDesert(const content::Context&, content::Members* out, std::string* err
     }
     Wanderer(cr, 150, 345);
 
-    // Grain.
-    content::Shade(canvas, [](double x, double y, Rgb& c, double&) {
-        const double n = content::Noise(x * 1.7, y * 1.7, 0, 0, 77) - 0.5;
-        c = c * (1.0 + 0.07 * n * content::Smoothstep(290, 340, y));
-    });
     return content::PutPicture(out, "desertgirl.bmp", canvas.Rgb(), error);
 }
 
