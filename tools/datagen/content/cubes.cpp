@@ -110,7 +110,7 @@ bool MakeTexelRadial(const content::Context&, content::Members* out, std::string
             const double d = 0.65 * square + 0.35 * round;
             const double glow = std::pow(1.0 - content::Smoothstep(0.0, 1.0, d), 1.6);
             const double rim = 0.55 * std::exp(-std::pow((square - 0.93) / 0.025, 2));
-            const double v = 0.85 * glow + rim * (1.0 - content::Smoothstep(0.97, 1.0, square));
+            const double v = (0.85 * glow + rim) * (1.0 - content::Smoothstep(0.96, 0.995, square));
             return Rgb{1.0, 0.95, 0.9} * v;
         },
         2);
