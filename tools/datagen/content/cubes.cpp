@@ -10,8 +10,8 @@
 //                     of a stooping firebird.
 // chrometxt.bmp       512 x 512 sphere map: cold steel studio, dark with long
 //                     strip lights; covers the whole screen in two scenes.
-// cubetext.bmp (+ alpha) 512 x 512 screen picture: the word "HEXAFORGE" on a
-//                     dark strip at the bottom, a chapter mark at the top right.
+// cubetext.bmp (+ alpha) 512 x 512 screen picture: the words "CUBE OF EMBERS" on
+//                     a dark strip at the bottom, a chapter mark at the top right.
 #include <cmath>
 
 #include "art.h"
@@ -284,10 +284,10 @@ bool MakeCubeText(const content::Context&, content::Members* out, std::string* e
 
     // The word, ember hot.
     cairo_set_font_face(cr, content::BoldFace());
-    cairo_set_font_size(cr, 56);
+    cairo_set_font_size(cr, 48);
     cairo_new_path(cr);
-    content::LetterPath(cr, "HEXAFORGE", 320, 447, 9);
-    cairo_pattern_t* fire = cairo_pattern_create_linear(0, 405, 0, 449);
+    content::LetterPath(cr, "CUBE OF EMBERS", 320, 445, 4);
+    cairo_pattern_t* fire = cairo_pattern_create_linear(0, 409, 0, 447);
     AddStop(fire, 0.0, Hex(0xfff2b0));
     AddStop(fire, 0.45, Hex(0xffa030));
     AddStop(fire, 1.0, Hex(0xc02010));

@@ -112,7 +112,7 @@ void HalftonePanel(cairo_t* cr, double x0, double x1, bool fromLeft)
         for (double x = x0 + step / 2; x < x1; x += step) {
             const double t = (x - x0) / (x1 - x0);
             const double k = fromLeft ? 1.0 - t : t;
-            const double r = 5.2 * k * (0.75 + 0.25 * std::sin(y / 60.0));
+            const double r = 4.6 * k * (0.75 + 0.25 * std::sin(y / 60.0));
             if (r < 0.4) continue;
             const double ox = (int(y / step) % 2) ? step / 2 : 0;
             cairo_arc(cr, x + ox, y, r, 0, 2 * M_PI);
@@ -177,12 +177,12 @@ bool MakePicDesign(const content::Context&, content::Members* out, std::string* 
 
     // A vertical word on the right panel and shape marks on the left.
     cairo_save(cr);
-    cairo_translate(cr, 618, 150);
+    cairo_translate(cr, 618, 130);
     cairo_rotate(cr, M_PI / 2);
     cairo_set_font_face(cr, content::BoldFace());
     cairo_set_font_size(cr, 22);
     cairo_new_path(cr);
-    content::LetterPath(cr, "MORPHOSIS", 90, 0, 8);
+    content::LetterPath(cr, "SHAPE SHIFT", 110, 0, 7);
     SetSource(cr, Hex(0xfff0fa));
     cairo_fill(cr);
     cairo_restore(cr);

@@ -62,8 +62,8 @@ bool MakeSky(const content::Context&, content::Members* out, std::string* error)
             const double towards = u < 0.3 || u > 0.8 ? 0.004 : -0.004;
             const double lit = content::Fbm((u + towards) * 5, (v + (v < 0.5 ? 0.006 : -0.006)) * 9, 5, 0, 6, 51);
             const double shade = content::Clamp((n - lit) * 9.0 + 0.5);
-            const Rgb bright = Mix(Hex(0xe8e4f4), Hex(0xffd0a8), content::Smoothstep(0.3, 0.6, v));
-            const Rgb dark = Mix(Hex(0x6a6ac0), Hex(0xb0608a), content::Smoothstep(0.3, 0.8, v));
+            const Rgb bright = Mix(Hex(0xd4cceb), Hex(0xf6c49a), content::Smoothstep(0.3, 0.6, v));
+            const Rgb dark = Mix(Hex(0x5a5ab4), Hex(0xa05480), content::Smoothstep(0.3, 0.8, v));
             const Rgb cloud = Mix(bright, dark, 0.15 + shade * 0.75);
             c = Mix(c, cloud, density * 0.75);
             // Wisps.
