@@ -15,8 +15,6 @@ Rgb Hex(uint32_t rgb)
 
 Rgb Mix(Rgb a, Rgb b, double t) { return a + (b - a) * t; }
 
-double Luma(Rgb c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; }
-
 double Clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
 
 double Smoothstep(double edge0, double edge1, double x)
@@ -24,8 +22,6 @@ double Smoothstep(double edge0, double edge1, double x)
     const double t = Clamp((x - edge0) / (edge1 - edge0));
     return t * t * (3.0 - 2.0 * t);
 }
-
-double Fract(double x) { return x - std::floor(x); }
 
 void SetSource(cairo_t* cr, Rgb c, double alpha) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
 

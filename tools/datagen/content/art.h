@@ -41,11 +41,9 @@ inline Rgb operator*(Rgb a, Rgb b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
 // 0xRRGGBB.
 Rgb Hex(uint32_t rgb);
 Rgb Mix(Rgb a, Rgb b, double t);
-double Luma(Rgb c);
 
 double Clamp(double x, double lo = 0.0, double hi = 1.0);
 double Smoothstep(double edge0, double edge1, double x);
-double Fract(double x);
 
 // Cairo shorthands.
 void SetSource(cairo_t* cr, Rgb c, double alpha = 1.0);

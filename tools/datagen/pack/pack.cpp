@@ -119,8 +119,10 @@ void Choose(const Member& m, const PackOptions& options, PackedMember* packed, s
     if (options.maxAttempts == 0) return;
 
     std::vector<unsigned char> z;
+    size_t smallest = m.data.size();  // the best full deflate stream
     for (const Candidate& c : kCandidates) {
         if (!Deflate(m.data, c, &z) || z.size() >= m.data.size()) continue;
+        smallest = std::min(smallest, z.size());
         const uint32_t attempts = InflationAttempts(packed->size, static_cast<uint32_t>(z.size()));
         if (packed->fewestAttempts == 0 || attempts < packed->fewestAttempts) packed->fewestAttempts = attempts;
         if (attempts <= options.maxAttempts && z.size() < packed->storedSize) {
@@ -133,10 +135,6 @@ void Choose(const Member& m, const PackOptions& options, PackedMember* packed, s
         }
     }
     if (packed->storage == Storage::Raw && packed->fewestAttempts > options.maxAttempts) {
-        size_t smallest = m.data.size();
-        for (const Candidate& c : kCandidates) {
-            if (Deflate(m.data, c, &z)) smallest = std::min(smallest, z.size());
-        }
         if (DeflateWithin(m.data, options.maxAttempts, smallest, &z)) {
             packed->storage = Storage::Zlib;
             packed->storedSize = static_cast<uint32_t>(z.size());
