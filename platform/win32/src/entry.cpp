@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include "headless/run.h"
+
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -33,6 +35,7 @@ void EnterProgramFolder()
 
 int main(int argc, char** argv)
 {
+    headless::Enabled();  // reads its settings from the starting folder
     EnterProgramFolder();
     // The command line without the program's name.
     static std::string commandLine;

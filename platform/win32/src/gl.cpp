@@ -259,10 +259,13 @@ BOOL WINAPI SwapBuffers(HDC dc)
     Context* context = ContextOf(ToHandle<HGLRC__>(s.currentContext));
     const bool offscreen = window->virtualDisplay && context && context->framebuffer != 0;
     if (headless::Enabled()) {
+        // Nobody sees the window of a headless run: the frame ends here.
         int width = 0;
         int height = 0;
         ClientSize(*window, &width, &height);
         headless::EndFrame(width, height);
+        if (offscreen)
+            return TRUE;
     }
     if (offscreen)
         Present(*window, *context);
@@ -287,6 +290,10 @@ HGLRC WINAPI wglCreateContext(HDC dc)
         SDL_GL_MakeCurrent(previousWindow, previousContext);
         return nullptr;
     }
+    // Swaps wait for the display's vertical sync, as desktop drivers do by
+    // default: the show's per-frame effects were made for 60 Hz. The headless
+    // run never waits.
+    SDL_GL_SetSwapInterval(headless::Enabled() ? 0 : 1);
     Context context;
     context.id = s.nextHandle++;
     context.gl = gl;

@@ -1,28 +1,16 @@
 // logo_ferrum.bmp: the makers' logo, shown full screen under the intro's
 // captions and under the end scroller. A marble orb in gilded orbits over a
-// deep indigo night, the group's name below it; the lowest fifth of the screen
-// stays dark for the captions, and the whole picture stays dim enough for white
-// text to read over it.
+// deep indigo night, the group's name below it, all in low tones: the lowest
+// fifth of the screen stays dark for the captions, and nothing is bright enough
+// to drown the white text of the end scroller.
 #include <cmath>
 #include <cstdint>
 
+#include "art.h"
 #include "canvas.h"
 #include "content.h"
 
 namespace {
-
-// Small deterministic generator (xorshift) for the stars and the veins.
-struct Random {
-    uint32_t state;
-    explicit Random(uint32_t seed) : state(seed) {}
-    double Next()
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return (state & 0xFFFFFF) / double(0x1000000);
-    }
-};
 
 void Background(cairo_t* cr)
 {
@@ -34,7 +22,7 @@ void Background(cairo_t* cr)
     cairo_paint(cr);
     cairo_pattern_destroy(sky);
 
-    Random random(0x0badcafe);
+    content::Random random(0x0badcafe);
     for (int i = 0; i < 260; ++i) {
         const double x = random.Next() * 640, y = random.Next() * 480;
         const double r = 0.35 + random.Next() * random.Next() * 1.3;
@@ -60,8 +48,8 @@ void Orbits(cairo_t* cr, bool front)
         else
             cairo_arc(cr, 0, 0, 150 + 14 * i, M_PI, 2 * M_PI);
         cairo_restore(cr);
-        cairo_set_line_width(cr, 1.6);
-        cairo_set_source_rgba(cr, 0.95, 0.74, 0.36, front ? 0.85 : 0.45);
+        cairo_set_line_width(cr, 1.3);
+        cairo_set_source_rgba(cr, 0.80, 0.60, 0.28, front ? 0.60 : 0.30);
         cairo_stroke(cr);
     }
 }
@@ -71,7 +59,7 @@ void Orb(cairo_t* cr)
     const double cx = 320, cy = 170, r = 96;
     // Glow behind the orb.
     cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, r * 0.8, cx, cy, r * 1.9);
-    cairo_pattern_add_color_stop_rgba(glow, 0.0, 0.45, 0.40, 0.85, 0.45);
+    cairo_pattern_add_color_stop_rgba(glow, 0.0, 0.35, 0.30, 0.70, 0.30);
     cairo_pattern_add_color_stop_rgba(glow, 1.0, 0.10, 0.05, 0.30, 0.0);
     cairo_set_source(cr, glow);
     cairo_arc(cr, cx, cy, r * 1.9, 0, 2 * M_PI);
@@ -80,10 +68,10 @@ void Orb(cairo_t* cr)
 
     // Marble body: a shaded sphere.
     cairo_pattern_t* body = cairo_pattern_create_radial(cx - 34, cy - 40, 6, cx, cy, r);
-    cairo_pattern_add_color_stop_rgb(body, 0.0, 0.93, 0.92, 0.98);
-    cairo_pattern_add_color_stop_rgb(body, 0.35, 0.62, 0.60, 0.80);
-    cairo_pattern_add_color_stop_rgb(body, 0.8, 0.26, 0.22, 0.46);
-    cairo_pattern_add_color_stop_rgb(body, 1.0, 0.10, 0.08, 0.20);
+    cairo_pattern_add_color_stop_rgb(body, 0.0, 0.46, 0.42, 0.62);
+    cairo_pattern_add_color_stop_rgb(body, 0.35, 0.28, 0.24, 0.44);
+    cairo_pattern_add_color_stop_rgb(body, 0.8, 0.13, 0.10, 0.25);
+    cairo_pattern_add_color_stop_rgb(body, 1.0, 0.06, 0.04, 0.12);
     cairo_set_source(cr, body);
     cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
     cairo_fill(cr);
@@ -93,7 +81,7 @@ void Orb(cairo_t* cr)
     cairo_save(cr);
     cairo_arc(cr, cx, cy, r - 1, 0, 2 * M_PI);
     cairo_clip(cr);
-    Random random(0x5eed1234);
+    content::Random random(0x5eed1234);
     for (int i = 0; i < 14; ++i) {
         double x = cx - r + random.Next() * 40, y = cy - r + random.Next() * 2 * r;
         cairo_move_to(cr, x, y);
@@ -104,19 +92,19 @@ void Orb(cairo_t* cr)
             y = y3;
         }
         cairo_set_line_width(cr, 0.6 + random.Next() * 1.8);
-        cairo_set_source_rgba(cr, 0.20, 0.14, 0.36, 0.35 + 0.3 * random.Next());
+        cairo_set_source_rgba(cr, 0.55, 0.45, 0.75, 0.18 + 0.2 * random.Next());
         cairo_stroke(cr);
     }
     // Rim light and specular spot.
-    cairo_pattern_t* rim = cairo_pattern_create_radial(cx + 30, cy + 36, r * 0.55, cx, cy, r);
-    cairo_pattern_add_color_stop_rgba(rim, 0.0, 0.0, 0.0, 0.0, 0.0);
-    cairo_pattern_add_color_stop_rgba(rim, 0.92, 0.95, 0.70, 0.40, 0.0);
-    cairo_pattern_add_color_stop_rgba(rim, 1.0, 0.95, 0.70, 0.40, 0.55);
+    cairo_pattern_t* rim = cairo_pattern_create_radial(cx, cy, r * 0.82, cx, cy, r);
+    cairo_pattern_add_color_stop_rgba(rim, 0.0, 0.85, 0.60, 0.35, 0.0);
+    cairo_pattern_add_color_stop_rgba(rim, 1.0, 0.85, 0.60, 0.35, 0.35);
     cairo_set_source(cr, rim);
-    cairo_paint(cr);
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    cairo_fill(cr);
     cairo_pattern_destroy(rim);
-    cairo_pattern_t* spot = cairo_pattern_create_radial(cx - 36, cy - 44, 0, cx - 36, cy - 44, 26);
-    cairo_pattern_add_color_stop_rgba(spot, 0.0, 1, 1, 1, 0.9);
+    cairo_pattern_t* spot = cairo_pattern_create_radial(cx - 36, cy - 44, 0, cx - 36, cy - 44, 18);
+    cairo_pattern_add_color_stop_rgba(spot, 0.0, 1, 1, 1, 0.55);
     cairo_pattern_add_color_stop_rgba(spot, 1.0, 1, 1, 1, 0.0);
     cairo_set_source(cr, spot);
     cairo_paint(cr);
@@ -150,15 +138,15 @@ void Lettering(cairo_t* cr)
         x += e.x_advance + spacing;
     }
     cairo_pattern_t* gold = cairo_pattern_create_linear(0, baseline - 52, 0, baseline + 4);
-    cairo_pattern_add_color_stop_rgb(gold, 0.0, 1.0, 0.93, 0.72);
-    cairo_pattern_add_color_stop_rgb(gold, 0.5, 0.86, 0.60, 0.26);
-    cairo_pattern_add_color_stop_rgb(gold, 0.52, 0.62, 0.38, 0.14);
-    cairo_pattern_add_color_stop_rgb(gold, 1.0, 0.92, 0.70, 0.36);
+    cairo_pattern_add_color_stop_rgb(gold, 0.0, 0.66, 0.52, 0.30);
+    cairo_pattern_add_color_stop_rgb(gold, 0.5, 0.46, 0.30, 0.12);
+    cairo_pattern_add_color_stop_rgb(gold, 0.52, 0.32, 0.19, 0.07);
+    cairo_pattern_add_color_stop_rgb(gold, 1.0, 0.50, 0.36, 0.16);
     cairo_set_source(cr, gold);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(gold);
-    cairo_set_line_width(cr, 1.2);
-    cairo_set_source_rgba(cr, 0.25, 0.12, 0.04, 0.9);
+    cairo_set_line_width(cr, 1.0);
+    cairo_set_source_rgba(cr, 0.85, 0.64, 0.32, 0.7);
     cairo_stroke(cr);
 
     // A hairline under the name, fading at both ends.

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Renders the show headless at the nominal 60 Hz step and writes a capture of
+# each listed moment, plus one contact sheet of them all, under build/captures/.
+# Usage: scripts/capture.sh [clock ms ...]   (default: two or more per scene)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+generator=()
+if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
+if [ ! -f build/CMakeCache.txt ]; then
+  cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+fi
+cmake --build build -j"$(nproc)" --target marble_orchestra
+
+# scene: moments (ms of the frame clock)
+moments=(
+  "intro:1000,5000,9000,12500"
+  "neurons:14500,20000,26500"
+  "wave:30000,35000,40000"
+  "cubes:42500,47000,52000"
+  "machine:55000,60000,65000"
+  "greetings:68000,74000,80000,86000,92000"
+  "morph:97000,105000,113000"
+  "tunnel:117000,123000,129000"
+  "end:133000,150000,180000,215000,226900"
+)
+if [ $# -gt 0 ]; then moments=("custom:$(IFS=,; echo "$*")"); fi
+
+out=build/captures
+rm -rf "$out"
+mkdir -p "$out"
+all=()
+for entry in "${moments[@]}"; do
+  IFS=, read -r -a values <<< "${entry#*:}"
+  all+=("${values[@]}")
+done
+list=$(IFS=,; echo "${all[*]}")
+
+start=$(date +%s%N)
+MO_HEADLESS=1 MO_CAPTURE_DIR="$out" MO_CAPTURE_AT="$list" SDL_AUDIODRIVER=dummy \
+  build/show/marble_orchestra
+end=$(date +%s%N)
+echo "rendered the show headless in $(( (end - start) / 1000000 )) ms"
+
+# One contact sheet: each capture labelled with its scene and clock.
+labelled=()
+for entry in "${moments[@]}"; do
+  scene=${entry%%:*}
+  IFS=, read -r -a values <<< "${entry#*:}"
+  for v in "${values[@]}"; do
+    file=$(printf '%s/frame_%06d.png' "$out" "$v")
+    label=$(printf '%s %d:%02d.%03d' "$scene" $((v / 60000)) $((v % 60000 / 1000)) $((v % 1000)))
+    [ -f "$file" ] && labelled+=(-label "$label" "$file")
+  done
+done
+montage -font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "${labelled[@]}" -tile 6x -geometry 320x240+4+4 -background '#202020' -fill white \
+  "$out/contact_sheet.png"
+echo "captures and contact sheet in $out/"
