@@ -215,11 +215,11 @@ Zone Crash()
     const int n = Frames(2.6);
     Metal metal, metal2;
     Noise noise(41);
-    Svf hp, lp;
+    Svf hp, hp2, lp;
     for (int i = 0; i < n; ++i) {
         const double t = i / kRate;
         const double m = metal.Run(570.0) + 0.7 * metal2.Run(833.0);
-        const double v = hp.High(0.6 * m + noise.Next(), 3200, 0.15);
+        const double v = hp2.High(hp.High(0.6 * m + noise.Next(), 3200, 0.15), 2500, 0.0);
         const double bright = lp.Low(v, 5000 + 9000 * Env(t, 0.4), 0.0);
         const double env = (t < 0.003 ? t / 0.003 : 1.0) * (0.65 * Env(t, 0.75) + 0.35 * Env(t, 0.12));
         z.sound.push_back(bright * env);
@@ -440,11 +440,12 @@ Zone Lead(double midi)
     const int n = Frames(1.7);
     SawStack saws({-24, -14, -6, 0, 6, 14, 24}, {0.55, 0.7, 0.85, 1.0, 0.85, 0.7, 0.55}, 97);
     Oscillator octave;
-    Svf lp, hp;
+    Svf pre, lp, hp;
     for (int i = 0; i < n; ++i) {
-        // Saturated a little: denser and louder for the same peak.
-        const double v = saws.Run(hz) + 0.25 * octave.Saw(hz * 2.0);
-        z.sound.push_back(SoftClip(hp.High(lp.Low(v, 6500, 0.1), 180, 0.0) * 0.6, 2.2));
+        // Saturated a little (denser and louder for the same peak), between two
+        // low-passes so that what the saturation adds stays below the top octave.
+        const double v = pre.Low(saws.Run(hz) + 0.25 * octave.Saw(hz * 2.0), 8000, 0.0);
+        z.sound.push_back(hp.High(lp.Low(SoftClip(v * 0.6, 2.2), 6500, 0.1), 180, 0.0));
     }
     z.loopStart = Frames(0.6);
     z.crossfade = Frames(0.5);
@@ -539,7 +540,7 @@ const std::vector<Recipe>& Recipes()
         {"impact", [] { return Drum("impact", Impact(), 56); }},
         {"bass",
          [] {
-             xm::Instrument in = FromZones("bass", Zones({33, 45}, Bass), 56);
+             xm::Instrument in = FromZones("bass", Zones({33, 45}, Bass), 64);
              Sustained(in, 6000);
              return in;
          }},
@@ -575,7 +576,7 @@ const std::vector<Recipe>& Recipes()
          }},
         {"lead",
          [] {
-             xm::Instrument in = FromZones("lead", Zones({57, 69, 81}, Lead), 46);
+             xm::Instrument in = FromZones("lead", Zones({57, 69, 81}, Lead), 64);
              Sustained(in, 1800);
              in.vibratoType = 0;
              in.vibratoSweep = 40;
