@@ -571,7 +571,7 @@ const std::vector<Recipe>& Recipes()
         {"pad",
          [] {
              xm::Instrument in = FromZones("pad", Zones({45, 57, 69, 81}, Pad), 40);
-             Sustained(in, 500, 24);
+             Sustained(in, 500, 8);
              return in;
          }},
         {"lead",
@@ -599,7 +599,7 @@ const std::vector<Recipe>& Recipes()
         {"choir",
          [] {
              xm::Instrument in = FromZones("choir", Zones({57, 69}, Choir), 40);
-             Sustained(in, 450, 30);
+             Sustained(in, 450, 12);
              in.vibratoSweep = 60;
              in.vibratoDepth = 2;
              in.vibratoRate = 10;
