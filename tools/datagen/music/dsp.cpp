@@ -68,13 +68,6 @@ double Oscillator::Sine(double hz)
     return v;
 }
 
-double Oscillator::Triangle(double hz)
-{
-    const double v = phase_ < 0.5 ? 4.0 * phase_ - 1.0 : 3.0 - 4.0 * phase_;
-    Advance(hz / kRate);
-    return v;
-}
-
 Svf::Out Svf::Run(double in, double cutoff, double resonance)
 {
     cutoff = std::clamp(cutoff, 10.0, kRate * 0.45);
@@ -138,12 +131,6 @@ void FadeOut(Buffer& b, double seconds)
 {
     const std::size_t n = std::min(b.size(), std::size_t(Frames(seconds)));
     for (std::size_t i = 0; i < n; ++i) b[b.size() - 1 - i] *= double(i) / double(n);
-}
-
-void FadeIn(Buffer& b, double seconds)
-{
-    const std::size_t n = std::min(b.size(), std::size_t(Frames(seconds)));
-    for (std::size_t i = 0; i < n; ++i) b[i] *= double(i) / double(n);
 }
 
 void CrossfadeLoop(Buffer& b, int loopStart, int crossfade)

@@ -64,7 +64,7 @@ struct Zone {
     bool halfRate = false;
 };
 
-xm::Sample MakeSample(const std::string& name, Zone zone, uint8_t volume, uint8_t panning)
+xm::Sample MakeSample(const std::string& name, const Zone& zone, uint8_t volume, uint8_t panning)
 {
     Buffer sound = zone.sound;
     int loopStart = zone.loopStart;

@@ -38,8 +38,6 @@ public:
     double Saw(double hz);
     double Pulse(double hz, double width);
     double Sine(double hz);
-    double Triangle(double hz);
-    double Phase() const { return phase_; }
 
 private:
     void Advance(double dt);
@@ -91,9 +89,8 @@ void AddReverb(Buffer& b, double wet, double size, double damping, double tail);
 // Scales `b` so that its largest magnitude is `peak`.
 void Normalize(Buffer& b, double peak);
 
-// Linear fade over the last `seconds` (and, with `in`, the first).
+// Linear fade to silence over the last `seconds`.
 void FadeOut(Buffer& b, double seconds);
-void FadeIn(Buffer& b, double seconds);
 
 // Makes [loopStart, end of b) loop seamlessly: the last `crossfade` frames are
 // blended (equal power) towards the frames just before loopStart, so that
