@@ -1,86 +1,103 @@
-// Frame time of the neurons, cubes, machine and tunnel scenes on this
-// machine's OpenGL (Mesa's llvmpipe offscreen): the kernel's clear, one Run
-// and glFinish, with the scene's pictures from a Data.bin (the built one, or
-// the file named by MO_BENCH_DATA).
-//   build/bench/show/bench_show [--benchmark_filter=...]
-#include <benchmark/benchmark.h>
+// show_bench: frame times of the real program on the deterministic headless
+// run, per scene. Runs the whole show at the nominal 60 Hz step with a frame
+// log, then prints, per scene, the median, 95th percentile and worst frame
+// time, the scene's first frame (its Init's loading) against its median, the
+// time to the first frame and the whole run's time.
+// Usage: show_bench [program]   (default: the built program)
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <GL/gl.h>
-
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-
-#include "show.h"
-#include "toolkit.h"
-#include "zel_archive.h"
-#include "zel_demokernel.h"
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
 struct Scene {
-    bool (*init)(uint32_t, uint32_t);
-    bool (*run)(float);
-    void (*release)();
+    const char* name;
+    uint32_t start;  // demo ms
 };
-const Scene kNeurons = {SceneNeurons_Init, SceneNeurons_Run, SceneNeurons_Release};
-const Scene kCubes = {SceneCubes_Init, SceneCubes_Run, SceneCubes_Release};
-const Scene kMachine = {SceneMachine_Init, SceneMachine_Run, SceneMachine_Release};
-const Scene kTunnel = {SceneTunnel_Init, SceneTunnel_Run, SceneTunnel_Release};
+const Scene kScenes[] = {{"intro", 0},        {"neurons", 13007}, {"wave", 28009},   {"cubes", 41000},
+                         {"machine", 53006},  {"greetings", 66009}, {"morph", 95006}, {"tunnel", 115005},
+                         {"end", 132000},     {"(last frame)", 227000}};
+const int kSceneCount = int(sizeof kScenes / sizeof kScenes[0]);
 
-// Frames of one scene; the counter value matters to the tunnel's credits.
-void Frames(benchmark::State& state, const Scene& scene, uint32_t counter)
+int SceneAt(uint32_t demoMs)
 {
-    sync_buffer = counter;
-    scene.init(0, 0);
-    int missing = 0;
-    for (zel_cTexture* texture : g_ShowTextures) {
-        GLint bound = 0;
-        glBindTexture(GL_TEXTURE_2D, 0);
-        texture->Bind();
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-        missing += bound != 0 && texture->GetPixels() == nullptr;
-    }
-    for (auto _ : state) {
-        // The neurons' clock stays within the scene's own range (0 to 27):
-        // past it every neuron is behind the eye.
-        if (g_neuronTime > 27.0f) g_neuronTime = 0.0f;
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        scene.run(1.0f);
-        glFinish();
-    }
-    scene.release();
-    state.counters["pictures_missing"] = missing;
-    if (glGetError() != GL_NO_ERROR) state.SkipWithError("GL error");
+    int scene = 0;
+    for (int i = 0; i < kSceneCount; ++i)
+        if (demoMs >= kScenes[i].start) scene = i;
+    return scene;
+}
+
+double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Frames, neurons, kNeurons, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Frames, cubes, kCubes, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Frames, machine, kMachine, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Frames, tunnel, kTunnel, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Frames, tunnel_credits_48, kTunnel, 48)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 int main(int argc, char** argv)
 {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    benchmark::Initialize(&argc, argv);
-    zel_cDemoKernel kernel;
-    if (!kernel.Create("bench", 640, 480, -1, -1, 32)) return 1;
-    const char* data = std::getenv("MO_BENCH_DATA");
-    if (data == nullptr) data = MO_DATA_BIN;
-    if (!g_Archive.Open(data)) {
-        std::fprintf(stderr, "cannot open %s\n", data);
+    const std::string program = argc > 1 ? argv[1] : MO_PROGRAM;
+    const std::string log = "/tmp/mo_show_bench_" + std::to_string(getpid()) + ".log";
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy MO_HEADLESS=1 MO_FRAME_LOG='" +
+                                log + "' '" + program + "' > /dev/null 2>&1";
+    const auto start = std::chrono::steady_clock::now();
+    const int status = std::system(command.c_str());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "show_bench: the program failed (status %d)\n", status);
         return 1;
     }
-    g_pArchive = &g_Archive;
-    std::printf("pictures from %s; renderer %s\n", data, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    SceneIntro_Init(0, 0);  // the font, for the credits
-    benchmark::RunSpecifiedBenchmarks();
-    ReleaseShowGL();
-    g_Archive.Close();
-    kernel.DestroyDisplayWindow();
-    benchmark::Shutdown();
+
+    // Frame n draws at the demo clock of frame n - 1's frame clock.
+    std::vector<std::vector<double>> times(kSceneCount);
+    std::vector<double> first(kSceneCount, -1.0);
+    std::ifstream in(log);
+    unsigned long long frame = 0;
+    uint32_t clock = 0, previousClock = 0;
+    long long us = 0;
+    double firstFrameMs = -1.0;
+    size_t frames = 0;
+    while (in >> frame >> clock >> us) {
+        const uint32_t demo = frame == 0 ? 0 : previousClock;
+        previousClock = clock;
+        const int scene = SceneAt(demo);
+        const double ms = double(us) / 1000.0;
+        if (frame == 0) {
+            firstFrameMs = ms;
+        } else if (first[scene] < 0.0) {
+            first[scene] = ms;  // the frame of the scene's Init
+        } else {
+            times[scene].push_back(ms);
+        }
+        ++frames;
+    }
+    std::remove(log.c_str());
+    if (frames == 0) {
+        std::fprintf(stderr, "show_bench: no frame log\n");
+        return 1;
+    }
+
+    std::printf("%-13s %7s %9s %9s %9s %9s %12s\n", "scene", "frames", "median", "p95", "worst", "first", "first/median");
+    for (int i = 0; i < kSceneCount - 1; ++i) {
+        const auto& v = times[i];
+        const double median = Percentile(v, 0.5);
+        const double firstMs = i == 0 ? firstFrameMs : first[i];
+        std::printf("%-13s %7zu %7.2f ms %7.2f ms %7.2f ms %7.2f ms %12.1f\n", kScenes[i].name, v.size() + 1, median,
+                    Percentile(v, 0.95), v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()), firstMs,
+                    median > 0 ? firstMs / median : 0.0);
+    }
+    std::printf("time to the first frame (start-up and the first Inits): %.1f ms\n", firstFrameMs);
+    std::printf("whole show headless: %zu frames in %.1f s (%.2f ms a frame)\n", frames, seconds,
+                1000.0 * seconds / double(frames));
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "meshes.h"
 #include "zel_picturedisplayer.h"
 #include "zel_texture.h"
 
@@ -58,13 +59,6 @@ extern float g_rotZ;
 extern double g_pulseTime;
 extern float g_pulse;
 
-// Degrees to radians the show's way: (a x 3.141511917114258) x (1 / 180), two
-// double multiplications in this order.
-inline double ToRadians(double degrees)
-{
-    return (degrees * 3.141511917114258) * 0.005555555555555556;
-}
-
 // value += rate x elapsed, summed in double, stored in the value's own type.
 inline void Advance(float& value, double rate, float elapsed)
 {
@@ -75,10 +69,10 @@ inline void Advance(double& value, double rate, float elapsed)
     value = value + rate * double(elapsed);
 }
 
-// g_pulse = 2 cos(g_pulseTime in radians).
+// g_pulse = 2 cos(g_pulseTime x K), K the degree factor of meshes.h.
 inline void UpdatePulse()
 {
-    g_pulse = float(2.0 * std::cos(ToRadians(g_pulseTime)));
+    g_pulse = float(2.0 * std::cos(DegreesToRadians(g_pulseTime)));
 }
 
 // R(a, b, c): rotations about x, then y, then z.

@@ -147,8 +147,9 @@ TEST(Pack, ChoosesRawOrZlibWithinTheAttemptLimit)
     } cases[] = {
         {"text.txt", Text(20000), 3, Storage::Zlib},
         {"noise.bin", Noise(20000), 3, Storage::Raw},       // does not compress
-        {"zeros.bin", Bytes(20000, 0), 3, Storage::Raw},    // too many attempts at any ratio
-        {"sparse.bin", sparse, 3, Storage::Raw},            //
+        {"zeros.bin", Bytes(20000, 0), 3, Storage::Zlib},   // deflated in part, within the attempts
+        {"sparse.bin", sparse, 3, Storage::Zlib},           //
+        {"zeros_one.bin", Bytes(20000, 0), 1, Storage::Zlib},  // half of it stored
         {"sparse_lenient.bin", sparse, 1000, Storage::Zlib},  // allowed with a higher limit
         {"text_off.txt", Text(20000), 0, Storage::Raw},     // compression off
         {"one.bin", Bytes{5}, 3, Storage::Raw},

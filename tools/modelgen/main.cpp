@@ -2,6 +2,7 @@
 //
 //   modelgen <data dir> <output dir>
 //   modelgen --author-machine-piece <data dir>
+//   modelgen --meshes <data dir> <output dir>
 //
 // Each model is built, rounded to the values its source will send, held against its
 // expectations, and written only when every expectation holds; otherwise the tool names
@@ -12,6 +13,7 @@
 #include "check/model_check.h"
 #include "emit.h"
 #include "models/models.h"
+#include "write_array_meshes.h"
 
 #include <cstdio>
 #include <exception>
@@ -57,9 +59,12 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--author-machine-piece")
         return authorMachinePiece(argv[2]);
+    if (argc == 4 && std::string(argv[1]) == "--meshes")
+        return mg::writeArrayMeshes(argv[2], argv[3]);
     if (argc != 3) {
         std::fprintf(stderr, "usage: modelgen <data dir> <output dir>\n"
-                             "       modelgen --author-machine-piece <data dir>\n");
+                             "       modelgen --author-machine-piece <data dir>\n"
+                             "       modelgen --meshes <data dir> <output dir>\n");
         return 2;
     }
     const std::string dataDir = argv[1], outDir = argv[2];

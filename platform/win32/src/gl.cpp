@@ -290,6 +290,10 @@ HGLRC WINAPI wglCreateContext(HDC dc)
         SDL_GL_MakeCurrent(previousWindow, previousContext);
         return nullptr;
     }
+    // Swaps wait for the display's vertical sync, as desktop drivers do by
+    // default: the show's per-frame effects were made for 60 Hz. The headless
+    // run never waits.
+    SDL_GL_SetSwapInterval(headless::Enabled() ? 0 : 1);
     Context context;
     context.id = s.nextHandle++;
     context.gl = gl;

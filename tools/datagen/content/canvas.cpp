@@ -12,6 +12,8 @@ namespace content {
 Canvas::Canvas(int width, int height, double unitsWide, double unitsHigh)
     : width_(width),
       height_(height),
+      unitX_(unitsWide / width),
+      unitY_(unitsHigh / height),
       surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
       cr_(cairo_create(surface_))
 {

@@ -29,6 +29,9 @@ public:
     cairo_surface_t* surface() const { return surface_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // Canvas units per pixel, across and down.
+    double UnitX() const { return unitX_; }
+    double UnitY() const { return unitY_; }
 
     // The picture's colours (alpha dropped, colours un-premultiplied) and its
     // coverage as grey levels.
@@ -38,15 +41,21 @@ public:
 private:
     int width_;
     int height_;
+    double unitX_;
+    double unitY_;
     cairo_surface_t* surface_;
     cairo_t* cr_;
 };
 
-// A full-screen picture: 1024 x 512 texels holding the 640 x 480 screen.
+// A full-screen picture: by default 1024 x 512 texels holding the 640 x 480
+// screen; pictures without fine detail take 512 x 512.
 inline constexpr int kScreenTextureWidth = 1024;
 inline constexpr int kScreenTextureHeight = 512;
 struct ScreenCanvas : Canvas {
-    ScreenCanvas() : Canvas(kScreenTextureWidth, kScreenTextureHeight, 640.0, 480.0) {}
+    ScreenCanvas(int width = kScreenTextureWidth, int height = kScreenTextureHeight)
+        : Canvas(width, height, 640.0, 480.0)
+    {
+    }
 };
 
 // A font face from a font file (the Debian DejaVu fonts), for cairo_set_font_face.

@@ -6,23 +6,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "art.h"
 #include "canvas.h"
 #include "content.h"
 
 namespace {
-
-// Small deterministic generator (xorshift) for the stars and the veins.
-struct Random {
-    uint32_t state;
-    explicit Random(uint32_t seed) : state(seed) {}
-    double Next()
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return (state & 0xFFFFFF) / double(0x1000000);
-    }
-};
 
 void Background(cairo_t* cr)
 {
@@ -34,7 +22,7 @@ void Background(cairo_t* cr)
     cairo_paint(cr);
     cairo_pattern_destroy(sky);
 
-    Random random(0x0badcafe);
+    content::Random random(0x0badcafe);
     for (int i = 0; i < 260; ++i) {
         const double x = random.Next() * 640, y = random.Next() * 480;
         const double r = 0.35 + random.Next() * random.Next() * 1.3;
@@ -93,7 +81,7 @@ void Orb(cairo_t* cr)
     cairo_save(cr);
     cairo_arc(cr, cx, cy, r - 1, 0, 2 * M_PI);
     cairo_clip(cr);
-    Random random(0x5eed1234);
+    content::Random random(0x5eed1234);
     for (int i = 0; i < 14; ++i) {
         double x = cx - r + random.Next() * 40, y = cy - r + random.Next() * 2 * r;
         cairo_move_to(cr, x, y);

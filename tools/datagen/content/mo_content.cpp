@@ -173,7 +173,10 @@ int main(int argc, char** argv)
             return 1;
         }
         uint64_t stored = 0;
-        for (const datagen::PackedMember& p : report) stored += p.storedSize;
+        for (const datagen::PackedMember& p : report) {
+            std::printf("  %s\n", datagen::Describe(p).c_str());
+            stored += p.storedSize;
+        }
         std::printf("packed %zu members into %s (%llu bytes of members)\n", members.size(), archive.c_str(),
                     static_cast<unsigned long long>(stored));
     }

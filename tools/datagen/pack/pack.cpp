@@ -2,9 +2,13 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "zel_archive.h"
 
@@ -57,8 +61,54 @@ bool Deflate(const std::vector<unsigned char>& data, const Candidate& c, std::ve
     return result == Z_STREAM_END;
 }
 
+// One zlib stream of data whose first `prefix` bytes are deflated at level 9
+// and whose rest is kept in stored blocks.
+bool DeflatePrefix(const std::vector<unsigned char>& data, size_t prefix, std::vector<unsigned char>* out)
+{
+    z_stream s{};
+    if (deflateInit2(&s, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    out->assign(data.size() + data.size() / 1000 + 1024, 0);
+    s.next_out = out->data();
+    s.avail_out = static_cast<uInt>(out->size());
+    s.next_in = const_cast<unsigned char*>(data.data());
+    s.avail_in = static_cast<uInt>(prefix);
+    bool ok = deflate(&s, Z_NO_FLUSH) == Z_OK && s.avail_in == 0;
+    ok = ok && deflateParams(&s, 0, Z_DEFAULT_STRATEGY) == Z_OK;
+    s.avail_in = static_cast<uInt>(data.size() - prefix);
+    ok = ok && deflate(&s, Z_FINISH) == Z_STREAM_END;
+    out->resize(s.total_out);
+    deflateEnd(&s);
+    return ok;
+}
+
+// A member that deflates so well that the reader would need too many attempts
+// is deflated only in part: the prefix is chosen so that the stream is just
+// large enough for the allowed attempts. `smallest` is the size of its best
+// full deflate stream.
+bool DeflateWithin(const std::vector<unsigned char>& data, uint32_t maxAttempts, size_t smallest,
+                   std::vector<unsigned char>* out)
+{
+    const double size = double(data.size());
+    const double target = std::ceil(size / (maxAttempts + 1)) * 1.002 + 64;  // least stream size allowed, with a margin
+    const double ratio = smallest / size;
+    double prefix = (size - target) / (1.0 - ratio);
+    for (int attempt = 0; attempt < 6 && prefix > 0; ++attempt) {
+        const size_t k = std::min(data.size(), size_t(prefix));
+        if (!DeflatePrefix(data, k, out)) return false;
+        const uint32_t packedSize = static_cast<uint32_t>(out->size());
+        if (out->size() < data.size() &&
+            InflationAttempts(static_cast<uint32_t>(data.size()), packedSize) <= maxAttempts) {
+            return true;
+        }
+        // Too small: deflate less of it.
+        prefix -= (target - out->size()) / (1.0 - ratio) + 4096;
+    }
+    return false;
+}
+
 // Picks the smallest zlib stream that the reader inflates within the allowed
-// attempts and that is smaller than the member; raw otherwise.
+// attempts and that is smaller than the member; a member that compresses too
+// well for that is deflated in part; raw otherwise.
 void Choose(const Member& m, const PackOptions& options, PackedMember* packed, std::vector<unsigned char>* stored)
 {
     packed->name = m.name;
@@ -69,8 +119,10 @@ void Choose(const Member& m, const PackOptions& options, PackedMember* packed, s
     if (options.maxAttempts == 0) return;
 
     std::vector<unsigned char> z;
+    size_t smallest = m.data.size();  // the best full deflate stream
     for (const Candidate& c : kCandidates) {
         if (!Deflate(m.data, c, &z) || z.size() >= m.data.size()) continue;
+        smallest = std::min(smallest, z.size());
         const uint32_t attempts = InflationAttempts(packed->size, static_cast<uint32_t>(z.size()));
         if (packed->fewestAttempts == 0 || attempts < packed->fewestAttempts) packed->fewestAttempts = attempts;
         if (attempts <= options.maxAttempts && z.size() < packed->storedSize) {
@@ -79,6 +131,16 @@ void Choose(const Member& m, const PackOptions& options, PackedMember* packed, s
             packed->level = c.level;
             packed->method = c.method;
             packed->attempts = attempts;
+            *stored = z;
+        }
+    }
+    if (packed->storage == Storage::Raw && packed->fewestAttempts > options.maxAttempts) {
+        if (DeflateWithin(m.data, options.maxAttempts, smallest, &z)) {
+            packed->storage = Storage::Zlib;
+            packed->storedSize = static_cast<uint32_t>(z.size());
+            packed->level = 9;
+            packed->method = "deflate, rest stored";
+            packed->attempts = InflationAttempts(packed->size, packed->storedSize);
             *stored = z;
         }
     }
@@ -139,9 +201,19 @@ bool BuildArchive(const std::vector<Member>& members, std::vector<unsigned char>
         recordAt[i] = at;
         at += 4 + members[i].name.size() + 1 + 16;
     }
+    // Each member's storage is chosen on its own, so the members are compressed in parallel.
+    std::atomic<size_t> next{0};
+    auto work = [&]() {
+        for (size_t i = next++; i < members.size(); i = next++) Choose(members[i], options, &packed[i], &stored[i]);
+    };
+    const size_t threads = std::max<size_t>(1, std::min<size_t>(std::thread::hardware_concurrency(), members.size()));
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+
     std::vector<uint64_t> dataAt(members.size());
     for (size_t i = 0; i < members.size(); ++i) {
-        Choose(members[i], options, &packed[i], &stored[i]);
         dataAt[i] = at;
         at += stored[i].size();
         if (at > kMaxArchive) {
