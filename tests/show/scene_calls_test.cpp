@@ -30,15 +30,6 @@ namespace {
 
 using Steps = std::vector<Event>;
 
-const char* const kTextureNames[32] = {
-    "g_texFond01",       "g_texTexelRadial", "g_texHalo",         "g_texPictureCube", "g_texTexturePiece2",
-    "g_texSynapse",      "g_texScreenMask",  "g_texFlotteWave",   "g_texStaticMetal", "g_texTunnel",
-    "g_texChromeCubes",  "g_texChromeRound", "g_texChromeSpot",   "g_texWaveChrome",  "g_texSteelChrome",
-    "g_texChromeTunnel", "g_texTitle",       "g_texMachineBack",  "g_texTwirl",       "g_texPicDesign",
-    "g_texSkyMorph",     "g_texLogoEnd",     "g_texDesertGirl",   "g_texLogoIntro",   "g_texCubeText",
-    "g_texGreetScreen",  "g_texSkyGreetings", "g_texSkin",        "g_texEye",         "g_texHair",
-    "g_texPlume",        "g_texFont"};
-
 // The cube of side 2 as the glow shells and the picture cube send it: six
 // faces, each corner's texture coordinate before its position.
 void DrawExpectedCube()
@@ -141,7 +132,7 @@ protected:
             g_ShowTextures[i]->Bind();
             GLint name = 0;
             glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);
-            names[GLuint(name)] = kTextureNames[i];
+            names[GLuint(name)] = TextureName(i);
         }
         glBindTexture(GL_TEXTURE_2D, GLuint(saved));
         NameTextures(names);
@@ -224,7 +215,7 @@ TEST_P(SceneInit, LoadsItsTexturesInOrderSetsTheSphereMapModesAndReleaseFreesThe
     EXPECT_EQ(Held(), held);
     c.release();
     EXPECT_EQ(Held(), before);
-    for (int index : loaded) EXPECT_EQ(g_ShowTextures[index]->GetPixels(), nullptr) << kTextureNames[index];
+    for (int index : loaded) EXPECT_EQ(g_ShowTextures[index]->GetPixels(), nullptr) << TextureName(index);
 }
 
 INSTANTIATE_TEST_SUITE_P(

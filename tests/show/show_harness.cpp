@@ -202,19 +202,27 @@ std::vector<int> TexturesHoldingNames()
     return held;
 }
 
+namespace {
+const char* const kTextureNames[32] = {
+    "g_texFond01",       "g_texTexelRadial", "g_texHalo",         "g_texPictureCube", "g_texTexturePiece2",
+    "g_texSynapse",      "g_texScreenMask",  "g_texFlotteWave",   "g_texStaticMetal", "g_texTunnel",
+    "g_texChromeCubes",  "g_texChromeRound", "g_texChromeSpot",   "g_texWaveChrome",  "g_texSteelChrome",
+    "g_texChromeTunnel", "g_texTitle",       "g_texMachineBack",  "g_texTwirl",       "g_texPicDesign",
+    "g_texSkyMorph",     "g_texLogoEnd",     "g_texDesertGirl",   "g_texLogoIntro",   "g_texCubeText",
+    "g_texGreetScreen",  "g_texSkyGreetings", "g_texSkin",        "g_texEye",         "g_texHair",
+    "g_texPlume",        "g_texFont"};
+}  // namespace
+
 int TextureIndex(const char* globalName)
 {
-    static const char* const names[32] = {
-        "g_texFond01",       "g_texTexelRadial", "g_texHalo",         "g_texPictureCube", "g_texTexturePiece2",
-        "g_texSynapse",      "g_texScreenMask",  "g_texFlotteWave",   "g_texStaticMetal", "g_texTunnel",
-        "g_texChromeCubes",  "g_texChromeRound", "g_texChromeSpot",   "g_texWaveChrome",  "g_texSteelChrome",
-        "g_texChromeTunnel", "g_texTitle",       "g_texMachineBack",  "g_texTwirl",       "g_texPicDesign",
-        "g_texSkyMorph",     "g_texLogoEnd",     "g_texDesertGirl",   "g_texLogoIntro",   "g_texCubeText",
-        "g_texGreetScreen",  "g_texSkyGreetings", "g_texSkin",        "g_texEye",         "g_texHair",
-        "g_texPlume",        "g_texFont"};
     for (int i = 0; i < 32; ++i)
-        if (std::strcmp(names[i], globalName) == 0) return i;
+        if (std::strcmp(kTextureNames[i], globalName) == 0) return i;
     return -1;
+}
+
+const char* TextureName(int index)
+{
+    return index >= 0 && index < 32 ? kTextureNames[index] : "?";
 }
 
 Result RunShow(const Options& options)

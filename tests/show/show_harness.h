@@ -117,5 +117,6 @@ constexpr int kShowRows = 11400;
 // Which of the show's textures hold a GL name now (needs the context).
 std::vector<int> TexturesHoldingNames();
 int TextureIndex(const char* globalName);  // "g_texFont" -> 31
+const char* TextureName(int index);        // 31 -> "g_texFont"
 
 }  // namespace showtest
