@@ -140,8 +140,9 @@ struct ChromeStyle {
     void (*setup)() = nullptr;
     void (*teardown)() = nullptr;
 };
-// The chrome added onto the base pass: for the scenes whose Init does not
-// leave (GL_ONE, GL_ONE) set.
+// Additive blending, (GL_ONE, GL_ONE): set by the Inits of the scenes that
+// draw all their additive layers with it, and by the chrome pass of those
+// whose Init does not.
 inline void SetAdditiveBlend()
 {
     glBlendFunc(GL_ONE, GL_ONE);

@@ -59,7 +59,7 @@ bool SceneCubes_Init(uint32_t, uint32_t)
     g_texChromeCubes.Load("chrometxt.bmp", nullptr, g_pArchive);
     g_texCubeText.Load("cubetext.bmp", "cubetext_alpha.bmp", g_pArchive);
     SetSphereMapModes();
-    glBlendFunc(GL_ONE, GL_ONE);
+    SetAdditiveBlend();
     return true;
 }
 

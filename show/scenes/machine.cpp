@@ -13,7 +13,7 @@ bool SceneMachine_Init(uint32_t, uint32_t)
     g_texChromeRound.Load("chrometxtround.bmp", nullptr, g_pArchive);
     g_texTexturePiece2.Load("texturepiece_2.bmp", nullptr, g_pArchive);
     SetSphereMapModes();
-    glBlendFunc(GL_ONE, GL_ONE);
+    SetAdditiveBlend();
     return true;
 }
 

@@ -19,7 +19,7 @@ bool SceneNeurons_Init(uint32_t, uint32_t)
     g_texScreenMask.Load("screen_mask.bmp", nullptr, g_pArchive);
     g_texTitle.Load("mtitle.bmp", "mtitle_alpha.bmp", g_pArchive);
     SetSphereMapModes();
-    glBlendFunc(GL_ONE, GL_ONE);
+    SetAdditiveBlend();
     return true;
 }
 
@@ -46,7 +46,8 @@ bool SceneNeurons_Run(float elapsed)
     }
     Advance(g_neuronTime, 0.03, elapsed);
 
-    // The mask is added behind anything nearer than the overlay's depth.
+    // The mask is added wherever no neuron lies nearer than the overlay
+    // (about 2 units from the eye).
     glEnable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     Overlay(maskDisplayer, g_texScreenMask);
