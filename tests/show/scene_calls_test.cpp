@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "gl_trace.h"
 #include "models.h"
@@ -372,10 +374,7 @@ TEST_F(SceneCalls, TunnelDrawsTheTorusTwiceAndTheCreditsOfTheCounterValue)
     const Event role = Print(75, 310, 1, 32, "main code,gfx & music");
     const Event addCode = Print(0, 300, 1, 24, "additional code");
     const Event addGfx = Print(394, 180, 1, 24, "additional gfx");
-    struct Case {
-        uint32_t counter;
-        std::vector<std::string> captions;  // the steps' texts, checked in full below
-    };
+    // Counter value -> the captions its frame prints, in order.
     const std::map<uint32_t, Steps> byCounter = {
         {0, {}},
         {43, {}},
