@@ -19,11 +19,9 @@ struct DrawEntry {
 };
 
 const DrawEntry kModels[] = {
-    {"DrawMeshSkySphere", DrawMeshSkySphere},
-    {"DrawMeshTunnel", DrawMeshTunnel},
-    {"DrawMeshChromeCore", DrawMeshChromeCore},
-    {"DrawMeshMachinePiece", DrawMeshMachinePiece},
-    {"DrawMeshNeuron", DrawMeshNeuron},
+#define MO_MODEL(name, stem) {"DrawMesh" #name, DrawMesh##name},
+#include "model_list.h"
+#undef MO_MODEL
 };
 
 std::string joined(const std::vector<std::string>& lines)

@@ -96,7 +96,7 @@ struct ModelExpect {
     std::vector<std::string> gaps;
 };
 
-// The expectation table: the five models.
+// The expectation table: one row per model of model_list.h, in its order.
 const std::vector<ModelExpect>& modelTable();
 const ModelExpect* findModel(const std::string& function);
 
