@@ -221,6 +221,37 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
                      r.p[2] = 0.6f;
          },
          "pass through another"},
+        {"wings: the first split rim quad smoothed as one", "DrawMeshFigureWings", DrawMeshFigureWings,
+         [](std::vector<mg::FRow>& rows) {
+             // Triangles 175 and 174 (band between the rim's edges, quad 13): the second
+             // triangle's corners take the first's normals where they share a position.
+             for (int c = 0; c < 3; ++c)
+                 for (int d = 0; d < 3; ++d)
+                     if (std::memcmp(rows[3 * 175 + c].p, rows[3 * 174 + d].p, sizeof rows[0].p) == 0)
+                         std::memcpy(rows[3 * 175 + c].n, rows[3 * 174 + d].n, sizeof rows[0].n);
+         },
+         "of those whose normal changes"},
+        {"wings: one front face point of the inner part lifted off its plane", "DrawMeshFigureWings", DrawMeshFigureWings,
+         [](std::vector<mg::FRow>& rows) {
+             // Row 2 is the back face point (0, 0); every corner there moves 0.01 along z.
+             const mg::FRow at = rows[2];
+             for (mg::FRow& r : rows)
+                 if (std::memcmp(r.p, at.p, sizeof r.p) == 0)
+                     r.p[2] += 0.01f;
+         },
+         "off its plane"},
+        {"wings: the second wing's points all at the exact mirror image", "DrawMeshFigureWings", DrawMeshFigureWings,
+         [](std::vector<mg::FRow>& rows) {
+             for (std::size_t t = 300; t < 600; ++t)
+                 for (int c = 0; c < 3; ++c) {
+                     const mg::FRow& from = rows[3 * (t - 300) + (c == 2 ? 2 : 1 - c)];
+                     mg::FRow& to = rows[3 * t + c];
+                     to.p[0] = -from.p[0];
+                     to.p[1] = from.p[1];
+                     to.p[2] = from.p[2];
+                 }
+         },
+         "second wing points 0.0001 low in one coordinate"},
         {"tunnel: one grid point's normal a unit off its rounding", "DrawMeshTunnel", DrawMeshTunnel,
          [](std::vector<mg::FRow>& rows) {
              const mg::FRow at = rows[0];

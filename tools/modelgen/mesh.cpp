@@ -53,6 +53,36 @@ Mat3 rotAxisDeg(Vec3 axis, double deg)
     return r;
 }
 
+Mat3 transpose(const Mat3& a)
+{
+    Mat3 r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r.m[i][j] = a.m[j][i];
+    return r;
+}
+
+double determinant(const Mat3& a)
+{
+    const auto& m = a.m;
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+Mat3 inverse(const Mat3& a)
+{
+    // The transposed cofactors over the determinant.
+    const auto& m = a.m;
+    const double d = determinant(a);
+    Mat3 r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+            r.m[i][j] = (m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1]) / d;
+        }
+    return r;
+}
+
 Mat3 permuteMat(int c0, double s0, int c1, double s1, int c2, double s2)
 {
     Mat3 r;

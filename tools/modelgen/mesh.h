@@ -48,6 +48,9 @@ Mat3 operator*(const Mat3& a, const Mat3& b);
 Mat3 scaleMat(double sx, double sy, double sz);
 Mat3 rotXDeg(double deg);
 Mat3 rotAxisDeg(Vec3 axis, double deg);
+Mat3 transpose(const Mat3& a);
+Mat3 inverse(const Mat3& a);
+double determinant(const Mat3& a);
 // The linear map sending (x, y, z) to (sign0 * src[c0], sign1 * src[c1], sign2 * src[c2]).
 Mat3 permuteMat(int c0, double s0, int c1, double s1, int c2, double s2);
 

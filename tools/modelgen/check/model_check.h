@@ -88,6 +88,9 @@ struct ModelExpect {
     std::vector<TellingRow> telling;
     double tellNormalTol, tellTexTol, tellPosTol;
     NormalRule normalRule;
+    // Faceted: normals smoothed within regions of triangles, several at a position; the
+    // smooth rule above does not apply and the facts check the normals.
+    bool faceted = false;
     // The facts particular to the model.
     std::function<void(const Analysis&, Report&)> facts;
     // Known gaps: expectations this model's data does not meet yet, each a fragment of the

@@ -11,6 +11,7 @@
 namespace mg {
 
 constexpr double kFloatSlack = 1e-6; // a four-decimal float against its decimal, |v| < 10
+constexpr double kWideSlack = 2e-5;  // the same for |v| < 300
 
 inline double rad(double deg) { return deg * M_PI / 180.0; }
 inline double round4(double v) { return std::llround(v * 10000.0) / 10000.0; }
