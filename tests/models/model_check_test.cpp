@@ -252,6 +252,21 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
                  }
          },
          "second wing points 0.0001 low in one coordinate"},
+        {"eyes: the second eye mirrored without turning its triangles", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) {
+             for (std::size_t t = 332; t < 664; ++t)
+                 std::swap(rows[3 * t + 1], rows[3 * t + 2]);
+         },
+         "second eye corners off the mirrored corner order"},
+        {"eyes: a back cap position moved off its plane", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) {
+             // Triangle 28 is the back cap's first; its first corner moves 0.01 along z.
+             const mg::FRow at = rows[3 * 28];
+             for (mg::FRow& r : rows)
+                 if (std::memcmp(r.p, at.p, sizeof r.p) == 0)
+                     r.p[2] += 0.01f;
+         },
+         "ring ranges off the table"},
         {"tunnel: one grid point's normal a unit off its rounding", "DrawMeshTunnel", DrawMeshTunnel,
          [](std::vector<mg::FRow>& rows) {
              const mg::FRow at = rows[0];

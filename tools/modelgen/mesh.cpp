@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <stdexcept>
 #include <tuple>
 
 namespace mg {
@@ -484,6 +485,46 @@ void collapseEdge(Mesh& mesh, int a, int b, Vec3 p)
             kept.push_back(t);
     }
     mesh.tri = std::move(kept);
+}
+
+std::vector<double> leastChange(const std::vector<std::vector<double>>& rows, const std::vector<double>& values)
+{
+    // x = R^T y with (R R^T + e) y = values, by elimination with partial pivoting; the tiny
+    // ridge e settles conditions that depend on one another at their least-squares compromise.
+    const std::size_t m = rows.size(), n = m ? rows[0].size() : 0;
+    std::vector<std::vector<double>> g(m, std::vector<double>(m + 1, 0));
+    double scale = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+        for (std::size_t j = 0; j < m; ++j)
+            for (std::size_t k = 0; k < n; ++k)
+                g[i][j] += rows[i][k] * rows[j][k];
+        g[i][m] = values[i];
+        scale = std::max(scale, g[i][i]);
+    }
+    if (scale == 0)
+        return std::vector<double>(n, 0);
+    for (std::size_t i = 0; i < m; ++i)
+        g[i][i] += 1e-10 * scale;
+    for (std::size_t c = 0; c < m; ++c) {
+        std::size_t pivot = c;
+        for (std::size_t r = c + 1; r < m; ++r)
+            if (std::fabs(g[r][c]) > std::fabs(g[pivot][c]))
+                pivot = r;
+        std::swap(g[c], g[pivot]);
+        for (std::size_t r = 0; r < m; ++r)
+            if (r != c) {
+                const double f = g[r][c] / g[c][c];
+                for (std::size_t k = c; k <= m; ++k)
+                    g[r][k] -= f * g[c][k];
+            }
+    }
+    std::vector<double> x(n, 0);
+    for (std::size_t i = 0; i < m; ++i) {
+        const double y = g[i][m] / g[i][i];
+        for (std::size_t k = 0; k < n; ++k)
+            x[k] += rows[i][k] * y;
+    }
+    return x;
 }
 
 std::vector<int> compact(Mesh& mesh)

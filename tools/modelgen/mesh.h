@@ -153,6 +153,11 @@ int splitEdge(Mesh& mesh, int a, int b, Vec3 p);
 // Moves a to p, merges b into a and drops the triangles that become degenerate. The
 // position b stays in the table, unused; compact() removes it.
 void collapseEdge(Mesh& mesh, int a, int b, Vec3 p);
+// The least change x (smallest sum of squares) with rows . x = values: the minimal-norm
+// solution of an underdetermined linear system, each row as long as x. Conditions that
+// depend on one another are met as nearly as they can be together.
+std::vector<double> leastChange(const std::vector<std::vector<double>>& rows, const std::vector<double>& values);
+
 // Drops unused positions and renumbers the triangles; returns old-to-new (-1: dropped).
 std::vector<int> compact(Mesh& mesh);
 
