@@ -267,6 +267,20 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
                      r.p[2] += 0.01f;
          },
          "ring ranges off the table"},
+        {"skin: the second triangle turned to begin elsewhere", "DrawMeshFigureSkin", DrawMeshFigureSkin,
+         [](std::vector<mg::FRow>& rows) { std::rotate(rows.begin() + 3, rows.begin() + 4, rows.begin() + 6); },
+         "fourth row does not repeat the third"},
+        {"skin: one normal turned back into the frame of the positions", "DrawMeshFigureSkin", DrawMeshFigureSkin,
+         [](std::vector<mg::FRow>& rows) {
+             // Every normal read back as stored: (nx, ny, nz) taken for the surface direction.
+             for (mg::FRow& r : rows) {
+                 const float x = r.n[0], y = r.n[1], z = r.n[2];
+                 r.n[0] = y;
+                 r.n[1] = z == 0.0f ? 0.0f : -z;
+                 r.n[2] = x;
+             }
+         },
+         "normals read back farther from the smooth normals"},
         {"tunnel: one grid point's normal a unit off its rounding", "DrawMeshTunnel", DrawMeshTunnel,
          [](std::vector<mg::FRow>& rows) {
              const mg::FRow at = rows[0];
