@@ -281,6 +281,24 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
              }
          },
          "normals read back farther from the smooth normals"},
+        {"garment: one face point moved 0.01 off the division of the cage", "DrawMeshFigureGarment",
+         DrawMeshFigureGarment,
+         [](std::vector<mg::FRow>& rows) {
+             // Row 2 is the face point of the first cage face; every corner there moves.
+             const mg::FRow at = rows[2];
+             for (mg::FRow& r : rows)
+                 if (std::memcmp(r.p, at.p, sizeof r.p) == 0)
+                     r.p[0] += 0.01f;
+         },
+         "positions off one Catmull-Clark step"},
+        {"garment: the triangles across the seam given their longitudes unshifted", "DrawMeshFigureGarment",
+         DrawMeshFigureGarment,
+         [](std::vector<mg::FRow>& rows) {
+             for (mg::FRow& r : rows)
+                 if (r.t[0] < 0)
+                     r.t[0] += 1;
+         },
+         "texture coordinates off the projection and seam rule"},
         {"tunnel: one grid point's normal a unit off its rounding", "DrawMeshTunnel", DrawMeshTunnel,
          [](std::vector<mg::FRow>& rows) {
              const mg::FRow at = rows[0];

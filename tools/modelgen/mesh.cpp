@@ -487,7 +487,9 @@ void collapseEdge(Mesh& mesh, int a, int b, Vec3 p)
     mesh.tri = std::move(kept);
 }
 
-std::vector<double> leastChange(const std::vector<std::vector<double>>& rows, const std::vector<double>& values)
+namespace {
+
+std::vector<double> leastChangeOnce(const std::vector<std::vector<double>>& rows, const std::vector<double>& values)
 {
     // x = R^T y with (R R^T + e) y = values, by elimination with partial pivoting; the tiny
     // ridge e settles conditions that depend on one another at their least-squares compromise.
@@ -504,7 +506,7 @@ std::vector<double> leastChange(const std::vector<std::vector<double>>& rows, co
     if (scale == 0)
         return std::vector<double>(n, 0);
     for (std::size_t i = 0; i < m; ++i)
-        g[i][i] += 1e-10 * scale;
+        g[i][i] += 1e-14 * scale;
     for (std::size_t c = 0; c < m; ++c) {
         std::size_t pivot = c;
         for (std::size_t r = c + 1; r < m; ++r)
@@ -524,6 +526,23 @@ std::vector<double> leastChange(const std::vector<std::vector<double>>& rows, co
         for (std::size_t k = 0; k < n; ++k)
             x[k] += rows[i][k] * y;
     }
+    return x;
+}
+
+} // namespace
+
+std::vector<double> leastChange(const std::vector<std::vector<double>>& rows, const std::vector<double>& values)
+{
+    // Solved twice: the second time for what the first left over, which takes back most of
+    // what the ridge cost conditions that are independent but nearly not.
+    std::vector<double> x = leastChangeOnce(rows, values);
+    std::vector<double> rest = values;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t k = 0; k < x.size(); ++k)
+            rest[i] -= rows[i][k] * x[k];
+    const std::vector<double> more = leastChangeOnce(rows, rest);
+    for (std::size_t k = 0; k < x.size(); ++k)
+        x[k] += more[k];
     return x;
 }
 
