@@ -299,6 +299,14 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
                      r.t[0] += 1;
          },
          "texture coordinates off the projection and seam rule"},
+        {"hair: the right half's first face with its ring not reversed", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             // Its first fan (triangles 520 on) is a pentagon: its quads 1 to 4 in reverse order.
+             std::vector<mg::FRow> fan(rows.begin() + 3 * 522, rows.begin() + 3 * 530);
+             for (int q = 0; q < 4; ++q)
+                 std::copy(fan.begin() + 6 * (3 - q), fan.begin() + 6 * (4 - q), rows.begin() + 3 * 522 + 6 * q);
+         },
+         "right-half faces off the mirror"},
         {"tunnel: one grid point's normal a unit off its rounding", "DrawMeshTunnel", DrawMeshTunnel,
          [](std::vector<mg::FRow>& rows) {
              const mg::FRow at = rows[0];
