@@ -1,5 +1,6 @@
 // Every generated model, recorded through the GL stand-in, against the expectation table;
 // and the checker itself against streams broken on purpose.
+#include "check/figure_check.h"
 #include "gl_recorder.h"
 #include "models.h"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -320,6 +322,44 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
         std::vector<mg::FRow> rows = rowsOf(c.draw);
         c.change(rows);
         const std::vector<std::string> failures = mg::checkModel(*mg::findModel(c.function), rows);
+        EXPECT_TRUE(std::any_of(failures.begin(), failures.end(), [&](const std::string& f) {
+            return f.find(c.expectedFailure) != std::string::npos;
+        })) << c.what << ":\n" << joined(failures);
+    }
+}
+
+// The figure's five models make one figure; moving one of them breaks the fact that holds
+// it in place, by name.
+TEST(Figure, ItsModelsFitTogether)
+{
+    std::map<std::string, std::vector<mg::FRow>> sent;
+    for (const char* f : mg::kFigureModels)
+        for (const DrawEntry& e : kModels)
+            if (f == std::string(e.function))
+                sent[f] = rowsOf(e.draw);
+    EXPECT_TRUE(mg::checkFigure(sent).empty()) << joined(mg::checkFigure(sent));
+
+    struct Case {
+        const char* what;
+        const char* function;
+        mg::Vec3 move;
+        const char* expectedFailure;
+    };
+    const Case cases[] = {
+        {"the eyes 1.5 units forward", "DrawMeshFigureEyes", {0, 0, 1.5f}, "from its eye's surface"},
+        {"the eyes 3 units back", "DrawMeshFigureEyes", {0, 0, -3}, "not covered by the skin"},
+        {"the hair 6 units down", "DrawMeshFigureHair", {0, -6, 0}, "outside the hair"},
+        {"the wings 20 units forward", "DrawMeshFigureWings", {0, 0, 20}, "inside"},
+        {"the garment 6 units toward the back", "DrawMeshFigureGarment", {0, 0, -6}, "into the skin"},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::vector<mg::FRow>> moved = sent;
+        for (mg::FRow& r : moved[c.function]) {
+            r.p[0] += static_cast<float>(c.move.x);
+            r.p[1] += static_cast<float>(c.move.y);
+            r.p[2] += static_cast<float>(c.move.z);
+        }
+        const std::vector<std::string> failures = mg::checkFigure(moved);
         EXPECT_TRUE(std::any_of(failures.begin(), failures.end(), [&](const std::string& f) {
             return f.find(c.expectedFailure) != std::string::npos;
         })) << c.what << ":\n" << joined(failures);

@@ -7,11 +7,13 @@
 // the broken ones and exits with status 1, which fails the build. Authored data files are
 // read as committed; modelgen_author remakes them.
 #include "builders.h"
+#include "check/figure_check.h"
 #include "check/model_check.h"
 #include "emit.h"
 
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,12 +31,15 @@ const Entry kModels[] = {
 #undef MO_MODEL
 };
 
-// Builds, checks and writes one model; false when it cannot be written.
-bool generate(const Entry& e, const std::string& dataDir, const std::string& outDir)
+// Builds, checks and writes one model, keeping the rows it sends; false when it cannot be
+// written.
+bool generate(const Entry& e, const std::string& dataDir, const std::string& outDir,
+              std::map<std::string, std::vector<mg::FRow>>& sentBy)
 {
     const mg::Model model = e.build(dataDir);
     std::vector<mg::FRow> sent;
     const std::string source = mg::modelSource(e.function, mg::toRows(model), &sent);
+    sentBy[e.function] = sent;
     const mg::ModelExpect* expect = mg::findModel(e.function);
     if (!expect) {
         std::fprintf(stderr, "modelgen: %s has no expectations\n", e.function);
@@ -69,13 +74,23 @@ int main(int argc, char** argv)
     }
     const std::string dataDir = argv[1], outDir = argv[2];
     int failed = 0;
+    std::map<std::string, std::vector<mg::FRow>> sentBy;
     for (const Entry& e : kModels) {
         try {
-            failed += !generate(e, dataDir, outDir);
+            failed += !generate(e, dataDir, outDir, sentBy);
         } catch (const std::exception& ex) {
             std::fprintf(stderr, "modelgen: %s: %s\n", e.function, ex.what());
             ++failed;
         }
     }
+    // The figure's models together.
+    bool figure = true;
+    for (const char* f : mg::kFigureModels)
+        figure = figure && sentBy.count(f);
+    if (figure)
+        for (const std::string& b : mg::checkFigure(sentBy)) {
+            std::fprintf(stderr, "modelgen: %s\n", b.c_str());
+            ++failed;
+        }
     return failed ? 1 : 0;
 }

@@ -41,6 +41,7 @@ struct First {
 
 struct SkinData {
     int segments = 36;
+    double segmentWarpDeg = 0;
     std::vector<Profile> profile;
     std::vector<double> rings;
     double crown = 0;
@@ -60,6 +61,7 @@ SkinData readSkin(const std::string& path)
     const ContentFile f(path);
     SkinData d;
     d.segments = static_cast<int>(f.one("segments").number(0));
+    d.segmentWarpDeg = f.one("segmentwarp").number(0);
     for (const ContentLine* l : f.all("profile")) {
         f.need(*l, 6);
         d.profile.push_back({l->number(0), l->number(1), l->number(2), l->number(3), l->number(4), l->number(5)});
@@ -260,7 +262,9 @@ Model buildFigureSkin(const std::string& dataDir)
     for (int r = 0; r < R; ++r) {
         const Profile p = profileAt(d, d.rings[r]);
         for (int s = 0; s < S; ++s) {
-            const double phi = 2 * M_PI * s / S, sn = std::sin(phi), cs = std::cos(phi);
+            const double even = 2 * M_PI * s / S;
+            const double phi = even - d.segmentWarpDeg * M_PI / 180.0 * std::sin(2 * even);
+            const double sn = std::sin(phi), cs = std::cos(phi);
             Vec3 q{p.X * signedPower(sn, p.e), d.rings[r], p.zc + (cs >= 0 ? p.zf : p.zb) * signedPower(cs, p.e)};
             if (s % (S / 2) == 0)
                 q.x = 0;
@@ -276,18 +280,18 @@ Model buildFigureSkin(const std::string& dataDir)
                 best = r;
         return best;
     };
-    // Windows of 3 by 3 quads: cut out, their boundary returned in the turning of the quads.
+    // Windows of `columns` by 3 quads: cut out, their boundary returned in the turning of the quads.
     std::set<std::pair<int, int>> cut; // (ring, segment) of removed quads
-    auto window = [&](int r0, int s0) {
+    auto window = [&](int r0, int s0, int columns) {
         for (int r = r0; r < r0 + 3; ++r)
-            for (int s = s0; s < s0 + 3; ++s)
+            for (int s = s0; s < s0 + columns; ++s)
                 cut.insert({r, (s + S) % S});
         std::vector<int> loop;
-        for (int s = s0; s < s0 + 3; ++s)
+        for (int s = s0; s < s0 + columns; ++s)
             loop.push_back(ring[r0][(s + S) % S]);
         for (int r = r0; r < r0 + 3; ++r)
-            loop.push_back(ring[r][(s0 + 3 + S) % S]);
-        for (int s = s0 + 3; s > s0; --s)
+            loop.push_back(ring[r][(s0 + columns + S) % S]);
+        for (int s = s0 + columns; s > s0; --s)
             loop.push_back(ring[r0 + 3][(s + S) % S]);
         for (int r = r0 + 3; r > r0; --r)
             loop.push_back(ring[r][(s0 + S) % S]);
@@ -296,7 +300,7 @@ Model buildFigureSkin(const std::string& dataDir)
 
     // Arms: the window's loop joined to the arm's first ring, the rings along the path, a cap.
     for (const Arm& arm : d.arms) {
-        const std::vector<int> loop = window(ringAt(arm.ringY), arm.segment);
+        const std::vector<int> loop = window(ringAt(arm.ringY), arm.segment, 3);
         Vec3 root;
         for (int i : loop)
             root = root + b.pos[i] * (1.0 / loop.size());
@@ -359,7 +363,7 @@ Model buildFigureSkin(const std::string& dataDir)
     // Sockets: the window's loop joined to the opening around the eye.
     const Model eyes = buildFigureEyes(dataDir);
     for (const Window& w : d.sockets) {
-        const std::vector<int> loop = window(ringAt(w.ringY), w.segment);
+        const std::vector<int> loop = window(ringAt(w.ringY), w.segment, 4);
         Vec3 c;
         for (int i : loop)
             c = c + b.pos[i] * (1.0 / loop.size());
