@@ -48,6 +48,9 @@ Mat3 operator*(const Mat3& a, const Mat3& b);
 Mat3 scaleMat(double sx, double sy, double sz);
 Mat3 rotXDeg(double deg);
 Mat3 rotAxisDeg(Vec3 axis, double deg);
+Mat3 transpose(const Mat3& a);
+Mat3 inverse(const Mat3& a);
+double determinant(const Mat3& a);
 // The linear map sending (x, y, z) to (sign0 * src[c0], sign1 * src[c1], sign2 * src[c2]).
 Mat3 permuteMat(int c0, double s0, int c1, double s1, int c2, double s2);
 
@@ -150,6 +153,11 @@ int splitEdge(Mesh& mesh, int a, int b, Vec3 p);
 // Moves a to p, merges b into a and drops the triangles that become degenerate. The
 // position b stays in the table, unused; compact() removes it.
 void collapseEdge(Mesh& mesh, int a, int b, Vec3 p);
+// The least change x (smallest sum of squares) with rows . x = values: the minimal-norm
+// solution of an underdetermined linear system, each row as long as x. Conditions that
+// depend on one another are met as nearly as they can be together.
+std::vector<double> leastChange(const std::vector<std::vector<double>>& rows, const std::vector<double>& values);
+
 // Drops unused positions and renumbers the triangles; returns old-to-new (-1: dropped).
 std::vector<int> compact(Mesh& mesh);
 
