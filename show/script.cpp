@@ -34,7 +34,7 @@ bool InitScript()
         zel_sPart(nullptr, nullptr, nullptr, 0, 28, 9, 0, 41, 0),   // wave
         zel_sPart(SceneCubes_Init, SceneCubes_Run, SceneCubes_Release, 0, 41, 0, 0, 53, 6),
         zel_sPart(SceneMachine_Init, SceneMachine_Run, SceneMachine_Release, 0, 53, 6, 1, 6, 9),
-        zel_sPart(nullptr, nullptr, nullptr, 1, 6, 9, 1, 35, 6),    // greetings
+        zel_sPart(SceneGreetings_Init, SceneGreetings_Run, SceneGreetings_Release, 1, 6, 9, 1, 35, 6),
         zel_sPart(nullptr, nullptr, nullptr, 1, 35, 6, 1, 55, 5),   // morph
         zel_sPart(SceneTunnel_Init, SceneTunnel_Run, SceneTunnel_Release, 1, 55, 5, 2, 12, 0),
         zel_sPart(SceneEnd_Init, SceneEnd_Run, SceneEnd_Release, 2, 12, 0, 3, 47, 0),

@@ -55,6 +55,13 @@ bool SceneMachine_Init(uint32_t startMs, uint32_t endMs);
 bool SceneMachine_Run(float elapsed);
 void SceneMachine_Release();
 
+bool SceneGreetings_Init(uint32_t startMs, uint32_t endMs);
+bool SceneGreetings_Run(float elapsed);
+void SceneGreetings_Release();
+extern float g_greetCamera;     // the moving camera coordinate, -500 at start, 0.8 per unit of elapsed
+extern int32_t g_greetJitterX;  // where the greeted name stands this frame
+extern int32_t g_greetJitterY;
+
 bool SceneTunnel_Init(uint32_t startMs, uint32_t endMs);
 bool SceneTunnel_Run(float elapsed);
 void SceneTunnel_Release();

@@ -17,7 +17,7 @@ namespace {
 
 enum class Kind {
     Enable, Disable, BlendFunc, Bind, Color3, Color4, LoadIdentity, Translatef, Translated, Scalef, Rotatef,
-    TexGen, MatrixMode, Push, Pop, Ortho, ListBase, CallLists, LookAt, Block,
+    TexGen, MatrixMode, Push, Pop, Ortho, ListBase, CallLists, LookAt, Material, Light, Block,
 };
 
 struct Raw {
@@ -106,6 +106,16 @@ std::string EnumName(GLenum e)
     case GL_PROJECTION: return "GL_PROJECTION";
     case GL_QUADS: return "GL_QUADS";
     case GL_TRIANGLES: return "GL_TRIANGLES";
+    case GL_LIGHT0: return "GL_LIGHT0";
+    case GL_LIGHT1: return "GL_LIGHT1";
+    case GL_FRONT_AND_BACK: return "GL_FRONT_AND_BACK";
+    case GL_SHININESS: return "GL_SHININESS";
+    case GL_AMBIENT_AND_DIFFUSE: return "GL_AMBIENT_AND_DIFFUSE";
+    case GL_AMBIENT: return "GL_AMBIENT";
+    case GL_DIFFUSE: return "GL_DIFFUSE";
+    case GL_SPECULAR: return "GL_SPECULAR";
+    case GL_POSITION: return "GL_POSITION";
+    case GL_SPOT_DIRECTION: return "GL_SPOT_DIRECTION";
     default: return std::to_string(e);
     }
 }
@@ -143,6 +153,8 @@ Event ToEvent(const Raw& r)
         return e;
     }
     case Kind::LookAt: return Op("gluLookAt", r.a);
+    case Kind::Material: return Material(r.e[0], r.e[1], r.a);
+    case Kind::Light: return Light(r.e[0], r.e[1], r.a);
     case Kind::Block: {
         auto model = S().models.find(r.hash);
         if (model != S().models.end()) return Draw(model->second);
@@ -313,6 +325,14 @@ Event Overlay(const std::string& texture)
 {
     return Op("overlay " + texture);
 }
+Event Material(GLenum face, GLenum pname, std::vector<double> values)
+{
+    return Op("glMaterial(" + EnumName(face) + ", " + EnumName(pname) + ")", std::move(values));
+}
+Event Light(GLenum light, GLenum pname, std::vector<double> values)
+{
+    return Op("glLight(" + EnumName(light) + ", " + EnumName(pname) + ")", std::move(values));
+}
 Event Print(int x, int y, int set, int size, const std::string& text)
 {
     return Event{"print", {double(x), double(y), double(set), double(size)}, text};
@@ -435,6 +455,30 @@ void glCallLists(GLsizei n, GLenum type, const GLvoid* lists)
         if (type == GL_UNSIGNED_BYTE) S().raw.back().text.assign(static_cast<const char*>(lists), size_t(n));
     }
     real(n, type, lists);
+}
+// glMaterialf and glMaterialfv record alike: the values given.
+void glMaterialf(GLenum face, GLenum pname, GLfloat param)
+{
+    REAL(glMaterialf);
+    if (On()) Add(Kind::Material, {param}, face, pname);
+    real(face, pname, param);
+}
+void glMaterialfv(GLenum face, GLenum pname, const GLfloat* params)
+{
+    REAL(glMaterialfv);
+    if (On()) Add(Kind::Material, std::vector<double>(params, params + (pname == GL_SHININESS ? 1 : 4)), face, pname);
+    real(face, pname, params);
+}
+void glLightfv(GLenum light, GLenum pname, const GLfloat* params)
+{
+    REAL(glLightfv);
+    if (On()) {
+        int n = 1;  // the spot's exponent and cut-off, the attenuations
+        if (pname == GL_AMBIENT || pname == GL_DIFFUSE || pname == GL_SPECULAR || pname == GL_POSITION) n = 4;
+        if (pname == GL_SPOT_DIRECTION) n = 3;
+        Add(Kind::Light, std::vector<double>(params, params + n), light, pname);
+    }
+    real(light, pname, params);
 }
 void glBegin(GLenum mode)
 {

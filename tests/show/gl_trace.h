@@ -46,6 +46,9 @@ Event TexGen(GLenum coord);  // glTexGeni(coord, GL_TEXTURE_GEN_MODE, GL_SPHERE_
 Event Bind(const std::string& texture);
 Event Draw(const std::string& model);
 Event Overlay(const std::string& texture);
+// glMaterialf / glMaterialfv and glLightfv, with the values they give.
+Event Material(GLenum face, GLenum pname, std::vector<double> values);
+Event Light(GLenum light, GLenum pname, std::vector<double> values);
 Event Print(int x, int y, int set, int size, const std::string& text);
 
 }  // namespace gltrace

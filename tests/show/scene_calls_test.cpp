@@ -1,20 +1,25 @@
-// One frame of each of the neurons, cubes, machine and tunnel scenes recorded
-// call by call on Mesa and compared with the steps the scene is made of: the
-// textures its Init loads and the modes it sets, every state change, matrix
-// call and draw of its Run (models recognised by their vertex streams), the
-// values it advances, the captions by counter value, and no GL error.
+// One frame of each of the neurons, cubes, machine, greetings and tunnel
+// scenes recorded call by call on Mesa and compared with the steps the scene
+// is made of: the textures its Init loads and the modes it sets, every state
+// change, matrix call and draw of its Run (models recognised by their vertex
+// streams), the values it advances, the captions by counter value, and no GL
+// error.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 
+#include "end_scroller.h"
 #include "gl_trace.h"
 #include "models.h"
 #include "scene_pictures.h"
@@ -102,12 +107,19 @@ protected:
         Learn("DrawMeshMachinePiece", DrawMeshMachinePiece);
         Learn("DrawMeshTunnel", DrawMeshTunnel);
         Learn("cube", DrawExpectedCube);
+        Learn("DrawMeshSkySphere", DrawMeshSkySphere);
+        Learn("DrawMeshFigureEyes", DrawMeshFigureEyes);
+        Learn("DrawMeshFigureSkin", DrawMeshFigureSkin);
+        Learn("DrawMeshFigureHair", DrawMeshFigureHair);
+        Learn("DrawMeshFigureWings", DrawMeshFigureWings);
+        Learn("DrawMeshFigureGarment", DrawMeshFigureGarment);
         sync_buffer = 0;
         savedNeuronTime_ = g_neuronTime;
         saved_[0] = g_rotX;
         saved_[1] = g_rotY;
         saved_[2] = g_rotZ;
         savedPulseTime_ = g_pulseTime;
+        savedGreetCamera_ = g_greetCamera;
     }
     void TearDown() override
     {
@@ -122,6 +134,7 @@ protected:
         g_rotY = saved_[1];
         g_rotZ = saved_[2];
         g_pulseTime = savedPulseTime_;
+        g_greetCamera = savedGreetCamera_;
     }
 
     // The textures' GL names, for the recording.
@@ -182,6 +195,7 @@ protected:
     float savedNeuronTime_ = 0;
     float saved_[3] = {};
     double savedPulseTime_ = 0;
+    float savedGreetCamera_ = 0;
 };
 
 // What each Init loads (its binds, in order) and sets.
@@ -229,6 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"g_texFond01", "g_texTexelRadial", "g_texPictureCube", "g_texChromeCubes", "g_texCubeText"}, true},
         InitCase{"machine", SceneMachine_Init, SceneMachine_Release,
                  {"g_texMachineBack", "g_texChromeRound", "g_texTexturePiece2"}, true},
+        InitCase{"greetings", SceneGreetings_Init, SceneGreetings_Release,
+                 {"g_texSkyGreetings", "g_texSkin", "g_texEye", "g_texHair", "g_texPlume", "g_texGreetScreen"}, false},
         InitCase{"tunnel", SceneTunnel_Init, SceneTunnel_Release,
                  {"g_texTunnel", "g_texChromeTunnel", "g_texTwirl"}, false}),
     [](const ::testing::TestParamInfo<InitCase>& info) { return std::string(info.param.scene); });
@@ -349,6 +365,163 @@ TEST_F(SceneCalls, MachineDrawsThePieceOnceTexturedAndOnceInChromeOverTheBackgro
     ASSERT_GT(steps.size(), 6u);
     EXPECT_EQ(Describe(steps[6]), "glScalef (2.125, 2, 2)");
     EXPECT_EQ(g_pulseTime, 0.0);  // elapsed 0: nothing advances
+}
+
+// The greetings' steps: the view of the counter value, the lit figure in the
+// unlit sky, the frame over them, and the name of the counter value, if any.
+Steps GreetingsSteps(const Steps& camera, const Steps& name)
+{
+    Steps s = {Op("glLoadIdentity")};
+    Add(s, camera);
+    Add(s, {Op("glScalef", {2, 2, 2}), Enable(GL_DEPTH_TEST), Enable(GL_CULL_FACE),
+            Material(GL_FRONT_AND_BACK, GL_SHININESS, {128}),
+            Material(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, {0.7, 0.7, 0.7, 1}),
+            Material(GL_FRONT_AND_BACK, GL_SPECULAR, {5, 1, 5, 1}), Enable(GL_LIGHTING)});
+    // The lights, placed under the camera and the scale.
+    Add(s, {Light(GL_LIGHT0, GL_AMBIENT, {0.25, 0.25, 0.25, 1}), Light(GL_LIGHT0, GL_DIFFUSE, {0.5, 0.5, 0.5, 1}),
+            Light(GL_LIGHT0, GL_SPECULAR, {10, 10, 10, 1}), Light(GL_LIGHT0, GL_POSITION, {-400, -400, -400, 1}),
+            Light(GL_LIGHT0, GL_SPOT_DIRECTION, {0, 0, 0}), Light(GL_LIGHT1, GL_AMBIENT, {0.5, 0.5, 0.5, 1}),
+            Light(GL_LIGHT1, GL_DIFFUSE, {1, 1, 1, 1}), Light(GL_LIGHT1, GL_SPECULAR, {4, 4, 4, 1}),
+            Light(GL_LIGHT1, GL_POSITION, {0, 300, 500, 1}), Light(GL_LIGHT1, GL_SPOT_DIRECTION, {0, 3000, 0}),
+            Enable(GL_LIGHT0), Enable(GL_LIGHT1)});
+    Add(s, {Disable(GL_LIGHTING), Bind("g_texSkyGreetings"), Draw("DrawMeshSkySphere"), Enable(GL_LIGHTING),
+            Bind("g_texEye"), Draw("DrawMeshFigureEyes"), Bind("g_texSkin"), Draw("DrawMeshFigureSkin"),
+            Bind("g_texHair"), Draw("DrawMeshFigureHair"), Bind("g_texPlume"), Draw("DrawMeshFigureWings"),
+            Draw("DrawMeshFigureGarment")});
+    Add(s, {Disable(GL_LIGHTING), Enable(GL_DEPTH_TEST), Enable(GL_BLEND)});
+    Add(s, AlphaOverlaySteps("g_texGreetScreen"));
+    Add(s, {Disable(GL_BLEND), Disable(GL_DEPTH_TEST)});
+    Add(s, {Op("glLoadIdentity"), Bind("g_texFont"), Enable(GL_BLEND), BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)});
+    Add(s, name);
+    s.push_back(Disable(GL_BLEND));
+    return s;
+}
+
+// The names of counter values 21 to 35, in order.
+const char* const kGreetedNames[] = {
+    "VELVET ABACUS", "QUARTZ LANTERN", "COPPER HERON",  "NINEFOLD LOOM",  "GLASS TORTOISE",
+    "AMBER GEARBOX", "HOLLOW COMPASS", "PAPER ZEPPELIN", "LUMEN ORCHARD", "STATIC MEADOW",
+    "CINDER ATLAS",  "ECHO QUARRY",    "INDIGO FOUNDRY", "TIN ORRERY",    "VELOUR ENGINE",
+};
+
+// Every counter value from 18 to 38: the camera of its row (eye and centre as
+// the camera coordinate c has them; none outside 19 to 37), the name of its
+// value printed at the frame's jitter in the name area, the jitter drawn from
+// rand() every frame, x first; c advanced by 0.8 x elapsed.
+TEST_F(SceneCalls, GreetingsLookFromTheCameraOfTheCounterValueAndPrintItsName)
+{
+    ASSERT_TRUE(SceneGreetings_Init(66009, 95006));
+    using Look = std::vector<double> (*)(double c);
+    const Look none = nullptr;
+    const Look front = [](double c) { return std::vector<double>{c, 0, 1500, 0, 0, 0, 0, 1, 0}; };
+    const Look behind = [](double c) { return std::vector<double>{500, c, -500, 0, 0, 0, 0, 1, 0}; };
+    const Look climbing = [](double c) { return std::vector<double>{0, 250, 500, 0, c - 250, 0, 0, 1, 0}; };
+    const Look rising = [](double c) { return std::vector<double>{500, c - 500, 500, 0, 0, 0, 0, 1, 0}; };
+    const Look rows[] = {none,  front, front, front, front, behind, behind, behind, climbing, climbing, climbing,
+                         front, front, front, rising, rising, rising, front, front, front, none};
+    float c = -500.0f;  // as at the scene's first frame
+    for (uint32_t counter = 18; counter <= 38; ++counter) {
+        SCOPED_TRACE("sync_buffer " + std::to_string(counter));
+        sync_buffer = counter;
+        g_greetCamera = c;
+        // The jitter this frame will draw, and the generator's next value.
+        const unsigned seed = 7 + counter;
+        std::srand(seed);
+        const int x = std::rand() % 5;
+        const int y = 100 + std::rand() % 5;
+        const int next = std::rand();
+        std::srand(seed);
+        // An elapsed of 0 (paused) leaves c where it is.
+        const float elapsed = counter == 30 ? 0.0f : 1.5f;
+        const Steps steps = RecordRun(SceneGreetings_Run, elapsed);
+
+        const Look look = rows[counter - 18];
+        Steps camera;
+        if (look != nullptr) camera.push_back(Op("gluLookAt", look(c)));
+        const bool named = counter >= 21 && counter <= 35;
+        Steps name;
+        if (named) name.push_back(Print(x, y, 0, 64, kGreetedNames[counter - 21]));
+        EXPECT_EQ(Mismatch(steps, GreetingsSteps(camera, name)), "");
+        EXPECT_EQ(g_greetJitterX, x);
+        EXPECT_EQ(g_greetJitterY, y);
+        EXPECT_EQ(std::rand(), next);  // two draws, name or not
+        EXPECT_FLOAT_EQ(g_greetCamera, c + 0.8f * elapsed);
+
+        // What the frame leaves: lighting off with both lights on, culling on,
+        // blending off with the alpha function, white, and the depth test on
+        // exactly when a name was printed.
+        const GlState state = ReadGlState();
+        EXPECT_FALSE(state.lighting);
+        EXPECT_TRUE(state.light0);
+        EXPECT_TRUE(state.light1);
+        EXPECT_TRUE(state.cullFace);
+        EXPECT_FALSE(state.blend);
+        EXPECT_EQ(state.blendSrc, GL_SRC_ALPHA);
+        EXPECT_EQ(state.blendDst, GL_ONE_MINUS_SRC_ALPHA);
+        for (float channel : state.colour) EXPECT_EQ(channel, 1.0f);
+        EXPECT_EQ(state.depthTest, named);
+
+        // The name's ink in the clear band between the frame's opaque top and
+        // bottom; the sky and the figure, no brighter than their textures,
+        // leave none anywhere there.
+        const auto frame = ReadFrame();
+        const InkBox ink = Ink(frame, y - 4, y + 68);
+        EXPECT_TRUE(Ink(frame, 60, y - 4).Empty());
+        EXPECT_TRUE(Ink(frame, y + 68, 420).Empty());
+        if (!named) {
+            EXPECT_TRUE(ink.Empty());
+        } else {
+            // Cells of 64 pixels, advancing by 43; the whole name on screen.
+            const int length = int(std::strlen(kGreetedNames[counter - 21]));
+            ASSERT_FALSE(ink.Empty());
+            EXPECT_GE(ink.left, x);
+            EXPECT_LT(ink.left, x + 22);
+            EXPECT_GT(ink.right, x + 43 * (length - 1));
+            EXPECT_LT(ink.right, x + 43 * length);
+            EXPECT_GE(ink.bottom, y);
+            EXPECT_LT(ink.top, y + 64);
+        }
+        c = g_greetCamera;
+    }
+}
+
+// The names: capitals, 3 to 14 characters (14 at size 64 from x 4 end at
+// 627), each one of the groups the closing scroller greets.
+TEST(GreetedNames, FitTheScreenAndAreGreetedByTheScroller)
+{
+    for (const char* name : kGreetedNames) {
+        SCOPED_TRACE(name);
+        const std::string text = name;
+        EXPECT_GE(text.size(), 3u);
+        EXPECT_LE(4 + 43 * int(text.size() - 1) + 64, 640);
+        for (char ch : text) EXPECT_TRUE((ch >= 'A' && ch <= 'Z') || ch == ' ');
+        std::string lower;
+        for (char ch : text) lower += char(std::tolower(ch));
+        int headers = 0;
+        for (const char* line : g_EndScrollerLines) {
+            const std::string l = line;
+            headers += l.find("-- " + lower + " --") != std::string::npos;
+        }
+        EXPECT_EQ(headers, 1);
+    }
+}
+
+// The Release frees the six textures and turns the lighting off once more;
+// the lights stay on.
+TEST_F(SceneCalls, GreetingsReleaseFreesItsTexturesAndTurnsTheLightingOff)
+{
+    const std::set<int> before = Held();
+    ASSERT_TRUE(SceneGreetings_Init(66009, 95006));
+    sync_buffer = 25;
+    RecordRun(SceneGreetings_Run, 1.0f);
+    glEnable(GL_LIGHTING);
+    Start();
+    SceneGreetings_Release();
+    EXPECT_EQ(Mismatch(Stop(), {Disable(GL_LIGHTING)}), "");
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
+    EXPECT_EQ(Held(), before);
 }
 
 // The tunnel's steps, with the captions of the counter value.

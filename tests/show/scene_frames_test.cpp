@@ -1,9 +1,9 @@
-// Frames of the neurons, cubes, machine and tunnel scenes on Mesa, through the
-// deterministic run of the whole show on test pictures: where an overlay's
-// alpha is fully opaque the frame is the overlay picture; where the machine
-// piece cannot reach, the frame is the background; the picture cube covers
-// the centre; the mask is added over the cleared frame; the tunnel's wall is
-// seen on every side.
+// Frames of the neurons, cubes, machine, greetings and tunnel scenes on Mesa,
+// through the deterministic run of the whole show on test pictures: where an
+// overlay's alpha is fully opaque the frame is the overlay picture; where the
+// machine piece cannot reach, the frame is the background; the picture cube
+// covers the centre; the mask is added over the cleared frame; the figure
+// stands lit in the unlit sky; the tunnel's wall is seen on every side.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -270,6 +270,73 @@ TEST(SceneFrames, MachineWithoutItsBackgroundShowsThePieceOnBlack)
         }
     EXPECT_GT(black, 40000);
     EXPECT_GT(lit, 5000);
+}
+
+// The greetings' first frame (counter 19, the eye at c = -500 in front) and
+// one from above the head (counter 26 to 28): the frame where it is opaque;
+// between its bands the sky in its own colour, and the figure, each pixel one
+// of its flat textures under grey light, shaded from the lights' ambient
+// share (0.665) to full strength.
+TEST(SceneFrames, GreetingsShowTheShadedFigureInTheSkyUnderTheFrame)
+{
+    const Played p = PlayTo({66009, 80000});
+    ASSERT_EQ(p.frames.size(), 2u);
+    const uint8_t* sky = FlatColour("super_ciel.bmp");
+    std::vector<const uint8_t*> figure;
+    for (const char* member : {"skin.bmp", "eye.bmp", "cheveux.bmp", "plume.bmp"}) figure.push_back(FlatColour(member));
+    // The light on a figure pixel, or -1 when it is none of the textures.
+    auto lit = [&figure](const unsigned char* px) {
+        for (const uint8_t* t : figure) {
+            const double light = px[0] / double(t[0]);
+            bool match = light >= 0.66 && light <= 1.0 + 1.0 / t[0];
+            for (int c = 0; c < 3; ++c) match = match && std::fabs(px[c] - light * t[c]) <= 2.0;
+            if (match) return light;
+        }
+        return -1.0;
+    };
+    for (const auto& [demo, frame] : p.frames) {
+        SCOPED_TRACE("at " + std::to_string(demo) + " ms");
+        EXPECT_EQ(PartAt(p.result, demo), kGreetings);
+        ExpectOpaqueOverlay(frame, "greetscreen.bmp");
+        int skyPixels = 0, figurePixels = 0, other = 0;
+        double darkest = 1, brightest = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                // Clear of the frame, and of the name printed at counter 27.
+                if (!SampleOverlay(ScenePictures().at("greetscreen.bmp"), x, y).clear) continue;
+                if (demo == 80000 && y >= 96 && y < 172) continue;
+                const unsigned char* px = Pixel(frame, x, y);
+                if (px[0] == sky[0] && px[1] == sky[1] && px[2] == sky[2]) {
+                    ++skyPixels;
+                } else if (const double light = lit(px); light >= 0) {
+                    ++figurePixels;
+                    darkest = std::min(darkest, light);
+                    brightest = std::max(brightest, light);
+                } else {
+                    ++other;
+                    EXPECT_LT(other, 10) << "(" << x << ", " << y << "): " << int(px[0]) << " " << int(px[1]) << " "
+                                         << int(px[2]);
+                }
+            }
+        EXPECT_GT(skyPixels, 20000);
+        EXPECT_GT(figurePixels, 5000);
+        EXPECT_EQ(other, 0);
+        // Shaded: from sides lit by the ambient light alone to full light.
+        EXPECT_LT(darkest, 0.75);
+        EXPECT_GT(brightest, 0.95);
+    }
+    // The camera rows: 19 to 22 in front without a name, 26 to 28 above.
+    for (const Call& c : p.result.calls) {
+        if (c.kind != 'R' || c.part != kGreetings) continue;
+        if (c.demoTime == 66009) {
+            EXPECT_GE(c.sync, 19u);
+            EXPECT_LE(c.sync, 20u);
+        }
+        if (c.demoTime == 80000) {
+            EXPECT_GE(c.sync, 26u);
+            EXPECT_LE(c.sync, 28u);
+        }
+    }
 }
 
 // The eye inside the tube sees the wall on every side: wherever the twirl is

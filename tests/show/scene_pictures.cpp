@@ -73,6 +73,15 @@ std::map<std::string, TestPicture> Make()
     // Tunnel: the wall is flat; the twirl is opaque in its four corners.
     m["text_tunnel.bmp"] = {Flat(40, 80, 120), {}};
     m["twirl.bmp"] = {Blocks(5), Alpha([](uint32_t x, uint32_t y) { return (x < 64 || x >= 192) && (y < 64 || y >= 192); })};
+    // Greetings: the sky and the figure's textures flat and no brighter than
+    // 100, so that only the name is brighter than half in the name area; the
+    // frame opaque over its top and bottom eighths, clear between them.
+    m["super_ciel.bmp"] = {Flat(20, 30, 90), {}};
+    m["skin.bmp"] = {Flat(100, 70, 50), {}};
+    m["eye.bmp"] = {Flat(90, 90, 100), {}};
+    m["cheveux.bmp"] = {Flat(70, 40, 20), {}};
+    m["plume.bmp"] = {Flat(100, 100, 90), {}};
+    m["greetscreen.bmp"] = {Blocks(6), Alpha([](uint32_t, uint32_t y) { return y < 32 || y >= 224; })};
     return m;
 }
 

@@ -17,8 +17,8 @@ struct TestPicture {
     datagen::GreyImage alpha;  // empty: no alpha companion
 };
 
-// Member name -> picture, for every member of the neurons, cubes, machine and
-// tunnel scenes.
+// Member name -> picture, for every member of the neurons, cubes, machine,
+// greetings and tunnel scenes.
 const std::map<std::string, TestPicture>& ScenePictures();
 // The pictures as archive members (with "_alpha" companions), and their names.
 std::vector<Member> ScenePictureMembers();

@@ -185,6 +185,29 @@ int64_t Result::FirstRunFrame(int part) const
     return -1;
 }
 
+std::vector<unsigned char> ReadFrame()
+{
+    std::vector<unsigned char> pixels(640 * 480 * 4);
+    glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+InkBox Ink(const std::vector<unsigned char>& frame, int y0, int y1)
+{
+    InkBox box;
+    for (int y = std::max(0, y0); y < std::min(480, y1); ++y)
+        for (int x = 0; x < 640; ++x) {
+            const unsigned char* p = &frame[size_t(y * 640 + x) * 4];
+            if (p[0] > 128 || p[1] > 128 || p[2] > 128) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.bottom = std::min(box.bottom, y);
+                box.top = std::max(box.top, y);
+            }
+        }
+    return box;
+}
+
 std::vector<int> TexturesHoldingNames()
 {
     // A texture with a name binds it; one without leaves the binding alone.

@@ -114,6 +114,16 @@ std::vector<unsigned char> SyncModule(const std::vector<int>& syncRows, int rows
 std::vector<int> ShowSyncRows();
 constexpr int kShowRows = 11400;
 
+// The 640 x 480 frame of the current context, RGBA, bottom row first.
+std::vector<unsigned char> ReadFrame();
+// The bounding box of the frame's ink (pixels with a channel above half)
+// within its rows [y0, y1).
+struct InkBox {
+    int left = 640, right = -1, bottom = 480, top = -1;
+    bool Empty() const { return right < 0; }
+};
+InkBox Ink(const std::vector<unsigned char>& frame, int y0, int y1);
+
 // Which of the show's textures hold a GL name now (needs the context).
 std::vector<int> TexturesHoldingNames();
 int TextureIndex(const char* globalName);  // "g_texFont" -> 31

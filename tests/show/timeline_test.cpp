@@ -207,6 +207,7 @@ TEST(Timeline, EachRunLeavesTheStateTheNextFrameRelies)
         {kNeurons, {false, false, true, GL_ONE, GL_ONE, {1, 1, 1, 1}}},
         {kCubes, {false, false, false, GL_ONE, GL_ONE, {1, 1, 1, 1}}},
         {kMachine, {false, false, true, GL_ONE, GL_ONE, {1, 1, 1, 1}}},
+        {kGreetings, {false, false, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, {1, 1, 1, 1}, 21, 35}},
         {kTunnel, {false, false, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, {1, 1, 1, 1}, 44, 48}},
         {kEnd, {false, true, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, {1, 1, 1, 1}}},
     };
@@ -258,7 +259,16 @@ TEST(Timeline, EachRunLeavesTheStateTheNextFrameRelies)
         ++checked;
     }
     EXPECT_GT(checked, 100);
-    // Both kinds of tunnel frame were seen.
-    EXPECT_GT(captionedRuns[kTunnel], 0);
-    EXPECT_GT(uncaptionedRuns[kTunnel], 0);
+    // Both kinds of greetings and tunnel frame were seen.
+    for (int part : {kGreetings, kTunnel}) {
+        EXPECT_GT(captionedRuns[part], 0) << PartName(part);
+        EXPECT_GT(uncaptionedRuns[part], 0) << PartName(part);
+    }
+    // The greetings' Release leaves the lighting off and both lights on.
+    const auto release = std::find_if(r.calls.begin(), r.calls.end(),
+                                      [](const Call& c) { return c.kind == 'X' && c.part == kGreetings; });
+    ASSERT_NE(release, r.calls.end());
+    EXPECT_FALSE(release->state.lighting);
+    EXPECT_TRUE(release->state.light0);
+    EXPECT_TRUE(release->state.light1);
 }
