@@ -39,6 +39,15 @@ bool SceneIntro_Init(uint32_t startMs, uint32_t endMs);
 bool SceneIntro_Run(float elapsed);
 void SceneIntro_Release();
 
+bool SceneWave_Init(uint32_t startMs, uint32_t endMs);
+bool SceneWave_Run(float elapsed);
+void SceneWave_Release();
+void DrawUnitQuad();  // the halos' square: -1 to 1 in x and y at z = 0, front at +z
+
+bool SceneMorph_Init(uint32_t startMs, uint32_t endMs);
+bool SceneMorph_Run(float elapsed);
+void SceneMorph_Release();
+
 bool SceneEnd_Init(uint32_t startMs, uint32_t endMs);
 bool SceneEnd_Run(float elapsed);
 void SceneEnd_Release();

@@ -111,5 +111,7 @@ std::vector<unsigned char> SyncModule(const std::vector<int>& syncRows, int rows
 // Which of the show's textures hold a GL name now (needs the context).
 std::vector<int> TexturesHoldingNames();
 int TextureIndex(const char* globalName);  // "g_texFont" -> 31
+// The show's texture whose name is bound now (index into g_ShowTextures), or -1.
+int BoundShowTexture();
 
 }  // namespace showtest

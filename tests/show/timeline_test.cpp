@@ -202,6 +202,8 @@ TEST(Timeline, EachRunLeavesTheStateTheNextFrameRelies)
     ASSERT_EQ(r.exitCode, 0);
     const std::map<int, StateRow> table = {
         {kIntro, {false, true, false, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, {1, 1, 1, 1}}},
+        {kWave, {false, false, true, GL_ONE, GL_ONE, {1, 1, 1, 0.75f}}},
+        {kMorph, {false, false, true, GL_ONE, GL_ONE, {1, 1, 1, 1}}},
         {kEnd, {false, true, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, {1, 1, 1, 1}}},
     };
     // Before the first frame: the kernel's defaults.
