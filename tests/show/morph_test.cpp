@@ -147,14 +147,41 @@ TEST(MorphFrame, DrawsTheSkyTheBackCopyTwiceTheDesignAndTheFrontCopyTwice)
     for (int e = 0; e < 16; ++e) EXPECT_EQ(d[kFrontChrome].modelview[e], d[kFront].modelview[e]);
 }
 
+// The front copy as the frame draws it, alone: metal in white, then chrome
+// added in 0.75 grey, depth-tested against the back copy's depths.
+void DrawFrontCopyAlone(const Moment& m)
+{
+    const std::vector<gltrace::Draw>& d = m.draws;
+    if (d.size() != size_t(kDraws)) return;
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glMatrixMode(GL_MODELVIEW);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glLoadMatrixd(d[kBackSolid].modelview);
+    DrawMeshMorph();
+    DrawMeshMorphLines();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glLoadMatrixd(d[kFront].modelview);
+    glColor3f(1, 1, 1);
+    g_texStaticMetal.Bind();
+    DrawMeshMorph();
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glColor3f(0.75f, 0.75f, 0.75f);
+    g_texSteelChrome.Bind();
+    DrawMeshMorph();
+}
+
 // Where the design's alpha is fully opaque and the front copy cannot reach,
 // the frame is the design picture; where it is clear and neither copy can
-// reach, the frame is the sky. Inside the front copy's reach the copy shows.
+// reach, the frame is the sky. Wherever the front copy shows, nothing covers it.
 TEST(MorphFrame, TheDesignCoversAllButItsClearPartsAndTheFrontCopyIsOnTop)
 {
     Take take;
     take.demoTimes = {96500, 105000, 114000};
-    take.references = {Alone(g_texSkyMorph), Alone(g_texPicDesign)};
+    take.references = {Alone(g_texSkyMorph), Alone(g_texPicDesign), DrawFrontCopyAlone};
     take.positions = g_morphPositions;
     take.positionCount = 146 * 3;
     Played played = PlayAndTake(take);
@@ -169,14 +196,17 @@ TEST(MorphFrame, TheDesignCoversAllButItsClearPartsAndTheFrontCopyIsOnTop)
         const Footprint front = Reach(m.draws[kFront], m.positions.data(), 146, 2.0);
         const Pixels& sky = m.references[0];
         const Pixels& design = m.references[1];
-        int opaque = 0, notDesign = 0, clear = 0, notSky = 0, frontShows = 0;
+        const Pixels& frontAlone = m.references[2];
+        int opaque = 0, notDesign = 0, clear = 0, notSky = 0, frontShows = 0, frontCovered = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 const int c = cover[size_t(y) * kWidth + x];
-                if (front.Covers(x, y)) {
-                    frontShows += !SamePixel(m.pixels, design, x, y) && !SamePixel(m.pixels, sky, x, y);
-                    continue;
+                const unsigned char* f = At(frontAlone, x, y);
+                if (f[0] | f[1] | f[2]) {
+                    ++frontShows;
+                    frontCovered += !SamePixel(m.pixels, frontAlone, x, y);
                 }
+                if (front.Covers(x, y)) continue;
                 if (c > 0) {
                     ++opaque;
                     notDesign += !SamePixel(m.pixels, design, x, y);
@@ -187,6 +217,7 @@ TEST(MorphFrame, TheDesignCoversAllButItsClearPartsAndTheFrontCopyIsOnTop)
             }
         EXPECT_EQ(notDesign, 0);
         EXPECT_EQ(notSky, 0);
+        EXPECT_EQ(frontCovered, 0);
         EXPECT_GT(opaque, 2000);
         EXPECT_GT(clear, 10000);
         EXPECT_GT(frontShows, 10000);
