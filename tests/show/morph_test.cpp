@@ -5,18 +5,12 @@
 // name, which shows neither copy.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 
 #include "meshes.h"
 #include "scene_frames.h"
 #include "show.h"
 #include "toolkit.h"
-#include "zel_archive.h"
-#include "zel_demokernel.h"
 
 using namespace showtest;
 
@@ -224,48 +218,10 @@ TEST(MorphFrame, TheDesignCoversAllButItsClearPartsAndTheFrontCopyIsOnTop)
     }
 }
 
-namespace {
-
-// One 640 x 480 fullscreen kernel with the built content as its archive, for
-// running scene callbacks directly; the animation state is put back after.
-class MorphGl : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        saved_ = {g_rotX, g_rotY, g_rotZ, g_morphBlend, g_morphCycle};
-        win32test::Reset();
-        ASSERT_TRUE(kernel_.Create("morph", 640, 480, -1, -1, 32));
-        path_ = "/tmp/mo_morph_" + std::to_string(getpid()) + ".bin";
-        const auto bytes = PackDataBin(BuiltContent({"marble_orchestra.oxm"}));
-        std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        ASSERT_TRUE(archive_.Open(path_.c_str()));
-        g_pArchive = &archive_;
-    }
-    void TearDown() override
-    {
-        ReleaseShowGL();
-        archive_.Close();
-        std::remove(path_.c_str());
-        kernel_.DestroyDisplayWindow();
-        g_rotX = saved_[0];
-        g_rotY = saved_[1];
-        g_rotZ = saved_[2];
-        g_morphBlend = saved_[3];
-        g_morphCycle = saved_[4];
-    }
-
-    std::array<float, 5> saved_{};
-    zel_cDemoKernel kernel_;
-    zel_cArchive archive_;
-    std::string path_;
-};
-
-}  // namespace
-
 // The greetings scene's last frame left the depth test on after printing a
 // name: the sky then stores its depth over the whole window, and both copies,
 // farther away, fail the test. The frame is the sky with the design over it.
-TEST_F(MorphGl, FirstFrameAfterAPrintedNameShowsNeitherCopy)
+TEST_F(SceneGl, MorphFirstFrameAfterAPrintedNameShowsNeitherCopy)
 {
     ASSERT_TRUE(SceneMorph_Init(95006, 115005));
     g_rotX = 40.0f;

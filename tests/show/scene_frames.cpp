@@ -1,13 +1,17 @@
 #include "scene_frames.h"
 
 #include <GL/gl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
+#include "meshes.h"
+#include "show.h"
 #include "toolkit.h"
-#include "zel_demokernel.h"
 
 namespace showtest {
 
@@ -245,6 +249,38 @@ bool OnPlane(const gltrace::Draw& draw, int x, int y, double* px, double* py)
     *py = u[1] / u[2];
     // In front of the eye: the point's clip w is positive.
     return h[2][0] * *px + h[2][1] * *py + h[2][2] > 0.0;
+}
+
+namespace {
+
+// The values a scene run changes for good, in one list.
+std::vector<float*> AnimationValues()
+{
+    return {&g_rotX, &g_rotY, &g_rotZ, &g_wavePhase[0], &g_wavePhase[1], &g_wavePhase[2], &g_morphBlend, &g_morphCycle};
+}
+
+}  // namespace
+
+void SceneGl::SetUp()
+{
+    for (float* v : AnimationValues()) saved_.push_back(*v);
+    win32test::Reset();
+    ASSERT_TRUE(kernel_.Create("scenes", kWidth, kHeight, -1, -1, 32));
+    path_ = "/tmp/mo_scenes_" + std::to_string(getpid()) + ".bin";
+    const auto bytes = PackDataBin(BuiltContent({"marble_orchestra.oxm"}));
+    std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    ASSERT_TRUE(archive_.Open(path_.c_str()));
+    g_pArchive = &archive_;
+}
+
+void SceneGl::TearDown()
+{
+    ReleaseShowGL();
+    archive_.Close();
+    std::remove(path_.c_str());
+    kernel_.DestroyDisplayWindow();
+    const std::vector<float*> values = AnimationValues();
+    for (size_t i = 0; i < saved_.size() && i < values.size(); ++i) *values[i] = saved_[i];
 }
 
 }  // namespace showtest

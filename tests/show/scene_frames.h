@@ -7,8 +7,12 @@
 #include <functional>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "gl_trace.h"
 #include "show_harness.h"
+#include "zel_archive.h"
+#include "zel_demokernel.h"
 
 class zel_cTexture;
 
@@ -81,5 +85,20 @@ Footprint Reach(const gltrace::Draw& draw, const double* positions, size_t verte
 // Where the plane z = 0 of a draw's object space meets the ray of pixel (x, y),
 // in that plane's coordinates; false when it does not, in front of the eye.
 bool OnPlane(const gltrace::Draw& draw, int x, int y, double* px, double* py);
+
+// One 640 x 480 fullscreen kernel with the built content as its archive, for
+// running scene callbacks directly. The animation values and the deformers'
+// state are put back afterwards.
+class SceneGl : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::vector<float> saved_;
+    zel_cDemoKernel kernel_;
+    zel_cArchive archive_;
+    std::string path_;
+};
 
 }  // namespace showtest
