@@ -1,15 +1,3 @@
-# Adds every subfolder of the current folder that has a CMakeLists.txt, in name order.
-function(mo_add_subfolders)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  list(SORT children)
-  foreach(child IN LISTS children)
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
-       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
-      add_subdirectory(${child})
-    endif()
-  endforeach()
-endfunction()
-
 # mo_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # A GoogleTest executable registered with CTest, one CTest test per test case.
 # The shared main runs SDL headless (offscreen video, dummy audio).

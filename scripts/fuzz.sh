@@ -5,8 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+source scripts/generator.sh
 
-CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz $(generator_for build-fuzz) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMO_BUILD_FUZZ=ON -DMO_BUILD_TESTS=OFF -DMO_BUILD_BENCH=OFF > /dev/null
 cmake --build build-fuzz -j"$(nproc)"
 

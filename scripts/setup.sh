@@ -4,10 +4,10 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
-  libgl-dev libgl1-mesa-dri libglu1-mesa-dev
+  build-essential cmake ninja-build pkg-config
+  libgl-dev libgl1-mesa-dri libglu1-mesa-dev libx11-dev xvfb
   libsdl2-dev
-  libopenmpt-dev libvorbis-dev libmpg123-dev
+  libopenmpt-dev libvorbis-dev libmpg123-dev libmp3lame-dev
   zlib1g-dev libpng-dev
   libfreetype-dev fonts-dejavu-core libcairo2-dev
   imagemagick

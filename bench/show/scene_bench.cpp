@@ -1,6 +1,6 @@
-// One frame of each scene, as the kernel draws it (clear, then the scene's
-// Run), finished on the GPU side: the frame time without the swap. Also the
-// per-frame CPU work of the two mesh deformers on their own.
+// scene_bench: one frame of a scene at a time, as the kernel draws it (clear,
+// then the scene's Run), finished with glFinish: the frame time without the
+// swap. Also the per-frame CPU work of the two mesh deformers on their own.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>

@@ -42,6 +42,37 @@ std::unique_ptr<Decoder> OpenWave(std::vector<uint8_t> bytes);
 std::unique_ptr<Decoder> OpenVorbis(std::vector<uint8_t> bytes);
 std::unique_ptr<Decoder> OpenMpeg(std::vector<uint8_t> bytes);
 
+// Float stereo from one rate to another through a windowed-sinc kernel, at
+// exact positions: output frame n lies at input frame n * in / out, so N
+// input frames make ceil(N * out / in) output frames, however the input
+// arrives.
+class RateConverter {
+public:
+    RateConverter(int inRate, int outRate);
+    // Forgets all input; the next output frame lies at input frame 0.
+    void Reset();
+    // Appends interleaved stereo frames.
+    void Put(const float* frames, int count);
+    // No more input comes: what is missing on the right is silence.
+    void Finish() { finished_ = true; }
+    // Frames that can be made from the input so far.
+    int64_t Ready() const;
+    // Adds up to `count` output frames into `out`; returns how many.
+    int Mix(float* out, int count);
+
+private:
+    float Kernel(double x) const;
+    int64_t up_ = 1;    // output rate / gcd
+    int64_t down_ = 1;  // input rate / gcd
+    int reach_ = 0;     // kernel half width in input frames
+    double scale_ = 1;  // kernel table entries per input frame
+    std::vector<float> kernel_;
+    std::vector<float> input_;  // interleaved stereo, from frame inputStart_
+    int64_t inputStart_ = 0;
+    int64_t outFrame_ = 0;
+    bool finished_ = false;
+};
+
 class Stream {
 public:
     explicit Stream(std::unique_ptr<Decoder> decoder) : decoder_(std::move(decoder)) {}
@@ -64,10 +95,13 @@ public:
 
 private:
     bool EnsureConverter(int rate);
+    // Decodes the next piece into the rate converter; false at the end.
+    bool Pull();
     std::unique_ptr<Decoder> decoder_;
-    SDL_AudioStream* converter_ = nullptr;
+    SDL_AudioStream* converter_ = nullptr;  // to float stereo at the stream's own rate
+    std::unique_ptr<RateConverter> resampler_;  // to the mixer's rate
     int converterRate_ = 0;
-    bool drained_ = false;  // decoder exhausted and converter flushed
+    bool drained_ = false;  // decoder exhausted
     bool ended_ = false;
     std::vector<uint8_t> input_;
     std::vector<float> output_;

@@ -1,11 +1,14 @@
-// Streams: recognition by the first bytes, the three decoders, and mixing
-// through an SDL audio stream that converts to the mixer's float stereo.
+// Streams: recognition by the first bytes, the three decoders, and mixing:
+// an SDL audio stream converts to float stereo at the stream's rate, and a
+// windowed-sinc converter of our own brings it to the mixer's rate.
 #include <SDL.h>
 #include <mpg123.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numeric>
 
 #include "internal.h"
 
@@ -338,6 +341,118 @@ std::unique_ptr<Decoder> OpenMpeg(std::vector<uint8_t> bytes)
     return d;
 }
 
+// ---- Rate conversion ----
+
+namespace {
+
+// Kernel half width in frames of the lower rate, and table entries per frame.
+constexpr int kHalfTaps = 16;
+constexpr int kTableSteps = 512;
+
+double BesselI0(double x)
+{
+    double sum = 1, term = 1;
+    for (int k = 1; k < 30; ++k) {
+        term *= (x / (2 * k)) * (x / (2 * k));
+        sum += term;
+    }
+    return sum;
+}
+
+}  // namespace
+
+RateConverter::RateConverter(int inRate, int outRate)
+{
+    const int64_t g = std::gcd(int64_t(inRate), int64_t(outRate));
+    up_ = outRate / g;
+    down_ = inRate / g;
+    if (up_ == down_) return;
+    // Low-pass below the lower rate's Nyquist frequency, Kaiser-windowed.
+    const double ratio = std::min(1.0, double(outRate) / double(inRate));
+    const double cutoff = 0.45 * ratio;  // cycles per input frame
+    reach_ = int(std::ceil(kHalfTaps / ratio));
+    scale_ = kTableSteps;
+    const double beta = 8.0;
+    const double norm = BesselI0(beta);
+    kernel_.resize(std::size_t(reach_) * kTableSteps + 2);
+    for (std::size_t i = 0; i < kernel_.size(); ++i) {
+        const double x = double(i) / scale_;
+        const double r = std::min(1.0, x / reach_);
+        const double window = BesselI0(beta * std::sqrt(1 - r * r)) / norm;
+        const double arg = 2 * M_PI * cutoff * x;
+        const double sinc = x == 0 ? 1.0 : std::sin(arg) / arg;
+        kernel_[i] = float(2 * cutoff * sinc * window);
+    }
+}
+
+void RateConverter::Reset()
+{
+    input_.clear();
+    inputStart_ = 0;
+    outFrame_ = 0;
+    finished_ = false;
+}
+
+void RateConverter::Put(const float* frames, int count)
+{
+    input_.insert(input_.end(), frames, frames + std::size_t(count) * 2);
+}
+
+float RateConverter::Kernel(double x) const
+{
+    const double t = std::abs(x) * scale_;
+    const std::size_t i = std::size_t(t);
+    if (i + 1 >= kernel_.size()) return 0.0f;
+    const float f = float(t - double(i));
+    return kernel_[i] + (kernel_[i + 1] - kernel_[i]) * f;
+}
+
+int64_t RateConverter::Ready() const
+{
+    const int64_t inputEnd = inputStart_ + int64_t(input_.size() / 2);
+    if (finished_) return (inputEnd * up_ + down_ - 1) / down_ - outFrame_;  // ceil(N * out / in)
+    // Frames whose kernel lies within the input so far.
+    const int64_t last = inputEnd - 1 - reach_;
+    if (last < 0) return 0;
+    return std::max<int64_t>(0, (last * up_) / down_ + 1 - outFrame_);
+}
+
+int RateConverter::Mix(float* out, int count)
+{
+    const int n = int(std::min<int64_t>(count, Ready()));
+    const int64_t inputEnd = inputStart_ + int64_t(input_.size() / 2);
+    for (int k = 0; k < n; ++k, ++outFrame_) {
+        const int64_t position = outFrame_ * down_;
+        const int64_t centre = position / up_;
+        if (up_ == down_) {
+            const std::size_t at = std::size_t(centre - inputStart_) * 2;
+            out[2 * k] += input_[at];
+            out[2 * k + 1] += input_[at + 1];
+            continue;
+        }
+        const double fraction = double(position % up_) / double(up_);
+        float left = 0, right = 0;
+        const int64_t first = std::max(centre - reach_ + 1, inputStart_);
+        const int64_t last = std::min(centre + reach_, inputEnd - 1);
+        for (int64_t i = first; i <= last; ++i) {
+            const float w = Kernel(double(i - centre) - fraction);
+            const std::size_t at = std::size_t(i - inputStart_) * 2;
+            left += w * input_[at];
+            right += w * input_[at + 1];
+        }
+        out[2 * k] += left;
+        out[2 * k + 1] += right;
+    }
+    // Input that no later frame reads goes, in large steps.
+    const int64_t keepFrom = outFrame_ * down_ / up_ - reach_;
+    if (keepFrom - inputStart_ > 8192) {
+        const int64_t drop = keepFrom - inputStart_;
+        input_.erase(input_.begin(), input_.begin() + std::ptrdiff_t(drop * 2));
+        inputStart_ += drop;
+    }
+    return n;
+}
+
 // ---- Stream ----
 
 Stream::~Stream()
@@ -347,8 +462,7 @@ Stream::~Stream()
 
 bool Stream::Prepare(int rate)
 {
-    // Layouts that the converter handles; SDL's resampler misbehaves on
-    // absurd rates, so they are refused here.
+    // Layouts that the converters handle; absurd rates are refused here.
     if (decoder_->channels < 1 || decoder_->channels > 8 || decoder_->rate < 1000 || decoder_->rate > 384000)
         return false;
     return EnsureConverter(rate);
@@ -356,11 +470,30 @@ bool Stream::Prepare(int rate)
 
 bool Stream::EnsureConverter(int rate)
 {
-    if (converter_ != nullptr && converterRate_ == rate) return true;
-    if (converter_ != nullptr) SDL_FreeAudioStream(converter_);
-    converter_ = SDL_NewAudioStream(decoder_->format, Uint8(decoder_->channels), decoder_->rate, AUDIO_F32SYS, 2, rate);
-    converterRate_ = rate;
-    return converter_ != nullptr;
+    if (converter_ == nullptr) {
+        // Same rate on both sides: SDL only changes the format and the
+        // channels, frame for frame.
+        converter_ = SDL_NewAudioStream(decoder_->format, Uint8(decoder_->channels), decoder_->rate, AUDIO_F32SYS, 2,
+                                        decoder_->rate);
+        if (converter_ == nullptr) return false;
+    }
+    if (resampler_ == nullptr || converterRate_ != rate) {
+        resampler_ = std::make_unique<RateConverter>(decoder_->rate, rate);
+        converterRate_ = rate;
+    }
+    return true;
+}
+
+bool Stream::Pull()
+{
+    input_.resize(std::size_t(std::max(decoder_->FrameBytes() * 1024, 4096)));
+    const int got = decoder_->Read(input_.data(), int(input_.size()));
+    if (got <= 0 || SDL_AudioStreamPut(converter_, input_.data(), got) != 0) return false;
+    const int available = SDL_AudioStreamAvailable(converter_);
+    output_.resize(std::size_t(available) / sizeof(float));
+    const int converted = std::max(SDL_AudioStreamGet(converter_, output_.data(), available), 0);
+    resampler_->Put(output_.data(), converted / int(2 * sizeof(float)));
+    return true;
 }
 
 bool Stream::Mix(float* out, int frames, int rate)
@@ -370,20 +503,13 @@ bool Stream::Mix(float* out, int frames, int rate)
         ended_ = true;
         return false;
     }
-    const int wanted = frames * int(2 * sizeof(float));
-    while (SDL_AudioStreamAvailable(converter_) < wanted && !drained_) {
-        input_.resize(std::size_t(std::max(decoder_->FrameBytes() * 1024, 4096)));
-        const int got = decoder_->Read(input_.data(), int(input_.size()));
-        if (got <= 0 || SDL_AudioStreamPut(converter_, input_.data(), got) != 0) {
-            SDL_AudioStreamFlush(converter_);
+    while (resampler_->Ready() < frames && !drained_) {
+        if (!Pull()) {
+            resampler_->Finish();
             drained_ = true;
         }
     }
-    output_.resize(std::size_t(frames) * 2);
-    const int got = std::max(SDL_AudioStreamGet(converter_, output_.data(), wanted), 0);
-    const int gotSamples = got / int(sizeof(float));
-    for (int i = 0; i < gotSamples; ++i) out[i] += output_[std::size_t(i)];
-    if (got < wanted && drained_ && SDL_AudioStreamAvailable(converter_) == 0) ended_ = true;
+    if (resampler_->Mix(out, frames) < frames) ended_ = true;
     return !ended_;
 }
 
@@ -392,6 +518,7 @@ void Stream::Seek(int ms)
     if (ms < 0) ms = 0;
     decoder_->SeekFrame(int64_t(ms) * decoder_->rate / 1000);
     if (converter_ != nullptr) SDL_AudioStreamClear(converter_);
+    if (resampler_ != nullptr) resampler_->Reset();
     drained_ = false;
     ended_ = false;
 }

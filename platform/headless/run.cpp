@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,8 @@ struct Run {
     FrameHook hook;
     AudioPump pump = nullptr;
     FILE* wav = nullptr;
+    FILE* frameLog = nullptr;
+    std::chrono::steady_clock::time_point lastFrameEnd;
     uint32_t wavFrames = 0;
     int wavRate = 0;
 };
@@ -50,9 +53,13 @@ bool ParseNumber(const char* text, uint32_t low, uint32_t high, uint32_t* value)
     return true;
 }
 
-void FinishWav()
+void FinishFiles()
 {
     Run& r = R();
+    if (r.frameLog != nullptr) {
+        std::fclose(r.frameLog);
+        r.frameLog = nullptr;
+    }
     if (r.wav == nullptr) return;
     // Patch the RIFF and data sizes now that the length is known.
     const uint32_t dataBytes = r.wavFrames * 4u;
@@ -68,7 +75,7 @@ void FinishWav()
 void Select(const Settings& settings)
 {
     Run& r = R();
-    FinishWav();
+    FinishFiles();
     r.enabled = true;
     r.settings = settings;
     std::sort(r.settings.captureAt.begin(), r.settings.captureAt.end());
@@ -77,6 +84,13 @@ void Select(const Settings& settings)
     r.nextCapture = 0;
     r.wavFrames = 0;
     r.wavRate = 0;
+    r.lastFrameEnd = std::chrono::steady_clock::now();
+    if (r.frameLog != nullptr) std::fclose(r.frameLog);
+    r.frameLog = nullptr;
+    if (!r.settings.frameLog.empty()) {
+        r.frameLog = std::fopen(r.settings.frameLog.c_str(), "w");
+        if (r.frameLog == nullptr) std::fprintf(stderr, "headless run: cannot write %s\n", r.settings.frameLog.c_str());
+    }
 }
 
 void ReadEnvironment()
@@ -90,7 +104,7 @@ void ReadEnvironment()
         return;
     }
     Select(settings);
-    std::atexit(FinishWav);
+    std::atexit(FinishFiles);
 }
 
 void Capture(uint32_t at, int width, int height)
@@ -153,6 +167,7 @@ bool SettingsFromEnvironment(Settings* settings, std::string* error)
         if (*dir != '\0') settings->captureDir = dir;
     }
     if (const char* wav = std::getenv("MO_AUDIO_WAV")) settings->audioWav = wav;
+    if (const char* log = std::getenv("MO_FRAME_LOG")) settings->frameLog = Absolute(log);
     // Relative paths name places in the folder the run was started from.
     settings->captureDir = Absolute(settings->captureDir);
     if (!settings->audioWav.empty()) settings->audioWav = Absolute(settings->audioWav);
@@ -178,6 +193,15 @@ void EndFrame(int width, int height)
         // Several listed values may fall on one frame: one file each.
         if (width > 0 && height > 0) Capture(at[r.nextCapture], width, height);
         ++r.nextCapture;
+    }
+    if (r.frameLog != nullptr) {
+        // The GL work of the frame is done when its pixels could be read.
+        glFinish();
+        const auto now = std::chrono::steady_clock::now();
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now - r.lastFrameEnd).count();
+        std::fprintf(r.frameLog, "%llu %u %lld\n", static_cast<unsigned long long>(r.frame), r.clock,
+                     static_cast<long long>(us));
+        r.lastFrameEnd = now;
     }
     if (r.hook) r.hook(r.frame, r.clock);
     const uint32_t step = r.settings.step ? r.settings.step(r.frame) : NominalStep(r.frame);
@@ -233,7 +257,7 @@ void Enable(const Settings& settings)
 void Disable()
 {
     std::call_once(g_environmentRead, [] {});
-    FinishWav();
+    FinishFiles();
     Run& r = R();
     r.enabled = false;
     r.hook = nullptr;

@@ -1,7 +1,9 @@
 #include "sound_fixtures.h"
 
+#include <lame/lame.h>
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -84,6 +86,24 @@ std::vector<uint8_t> MakeWave(int frames, int channels, int rate, int bits)
     return b;
 }
 
+float ToneValue(int frame, int rate)
+{
+    return float(kToneAmplitude * std::sin(2.0 * 3.14159265358979 * kToneHz * double(frame) / double(rate)));
+}
+
+std::vector<uint8_t> MakeToneWave(int frames, int channels, int rate)
+{
+    std::vector<uint8_t> b = MakeWave(frames, channels, rate, 16);
+    std::size_t at = 44;
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c) {
+            const uint16_t v = uint16_t(int16_t(std::lround(ToneValue(i, rate) * 32767.0f)));
+            b[at++] = uint8_t(v & 0xFF);
+            b[at++] = uint8_t(v >> 8);
+        }
+    return b;
+}
+
 std::vector<uint8_t> MakeVorbis(double seconds, int channels, int rate)
 {
     std::vector<uint8_t> out;
@@ -113,7 +133,7 @@ std::vector<uint8_t> MakeVorbis(double seconds, int channels, int rate)
     };
     while (ogg_stream_flush(&os, &og) != 0) append(og);
 
-    const int total = int(seconds * rate);
+    const int total = int(std::lround(seconds * rate));
     int written = 0;
     bool eos = false;
     while (!eos) {
@@ -122,7 +142,7 @@ std::vector<uint8_t> MakeVorbis(double seconds, int channels, int rate)
             float** buffer = vorbis_analysis_buffer(&vd, n);
             for (int i = 0; i < n; ++i)
                 for (int c = 0; c < channels; ++c)
-                    buffer[c][i] = 0.25f * std::sin(2.0f * 3.14159265f * 440.0f * float(written + i) / float(rate));
+                    buffer[c][i] = ToneValue(written + i, rate);
             vorbis_analysis_wrote(&vd, n);
             written += n;
         } else {
@@ -146,6 +166,47 @@ std::vector<uint8_t> MakeVorbis(double seconds, int channels, int rate)
     vorbis_dsp_clear(&vd);
     vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
+    return out;
+}
+
+std::vector<uint8_t> MakeMp3(double seconds, int channels, int rate)
+{
+    std::vector<uint8_t> out;
+    lame_t lame = lame_init();
+    if (lame == nullptr) return out;
+    lame_set_num_channels(lame, channels);
+    lame_set_in_samplerate(lame, rate);
+    lame_set_out_samplerate(lame, rate);
+    lame_set_mode(lame, channels == 1 ? MONO : JOINT_STEREO);
+    lame_set_brate(lame, rate > 24000 ? 128 : 64);
+    lame_set_quality(lame, 5);
+    lame_set_bWriteVbrTag(lame, 1);
+    if (lame_init_params(lame) < 0) {
+        lame_close(lame);
+        return out;
+    }
+    const int total = int(std::lround(seconds * rate));
+    std::vector<float> pcm(static_cast<std::size_t>(total));
+    for (int i = 0; i < total; ++i) pcm[std::size_t(i)] = ToneValue(i, rate);
+    std::vector<uint8_t> buffer(std::size_t(total) * 5 / 4 + 7200);
+    int n = lame_encode_buffer_ieee_float(lame, pcm.data(), pcm.data(), total, buffer.data(), int(buffer.size()));
+    if (n >= 0) {
+        out.assign(buffer.begin(), buffer.begin() + n);
+        n = lame_encode_flush(lame, buffer.data(), int(buffer.size()));
+    }
+    if (n >= 0) {
+        out.insert(out.end(), buffer.begin(), buffer.begin() + n);
+        // The first frame was left empty for the tag that holds the encoder
+        // delay and padding.
+        const std::size_t tag = lame_get_lametag_frame(lame, buffer.data(), buffer.size());
+        if (tag > 0 && tag <= buffer.size() && tag <= out.size())
+            std::copy(buffer.begin(), buffer.begin() + std::ptrdiff_t(tag), out.begin());
+        else
+            out.clear();
+    } else {
+        out.clear();
+    }
+    lame_close(lame);
     return out;
 }
 

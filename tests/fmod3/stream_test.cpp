@@ -41,10 +41,10 @@ std::vector<uint8_t> XmWithMpegSync()
     return bytes;
 }
 
-// A mono 16-bit WAVE of `frames` frames whose data chunk declares `declared` bytes.
+// A mono 16-bit WAVE of `frames` frames of the tone whose data chunk declares `declared` bytes.
 std::vector<uint8_t> WaveDeclaring(int frames, uint32_t declared)
 {
-    std::vector<uint8_t> b = sound_fixtures::MakeWave(frames);
+    std::vector<uint8_t> b = sound_fixtures::MakeToneWave(frames, 1);
     for (int i = 0; i < 4; ++i) b[40 + std::size_t(i)] = uint8_t(declared >> (8 * i));
     return b;
 }
@@ -273,49 +273,105 @@ TEST_F(ManualSound, StopSoundFreesTheChannelWithoutEnding)
     FSOUND_Stream_Close(s);
 }
 
-// Decoded streams of each kind play for their length and then end.
+// Amplitude of the fixtures' tone in channel `channel` of interleaved stereo
+// frames [first, first + count) at the mixer's rate (Hann-windowed projection),
+// and the window's RMS.
+struct ToneMeasure {
+    double amplitude;
+    double rms;
+};
+
+ToneMeasure MeasureTone(const std::vector<float>& stereo, int first, int count, int channel)
+{
+    double re = 0, im = 0, weights = 0, squares = 0;
+    for (int i = 0; i < count; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * (i + 0.5) / count);
+        const double x = stereo[std::size_t(first + i) * 2 + std::size_t(channel)];
+        const double phase = 2.0 * M_PI * sound_fixtures::kToneHz * (first + i) / 44100.0;
+        re += w * x * std::cos(phase);
+        im += w * x * std::sin(phase);
+        weights += w;
+        squares += x * x;
+    }
+    return {2.0 * std::hypot(re, im) / weights, std::sqrt(squares / count)};
+}
+
+// Every kind at every rate plays exactly its length at the mixer's 44.1 kHz,
+// carrying its tone up to its last frame, and then ends. The lossless ones
+// carry it sample by sample: the rate conversion adds no error beyond 16 bits'.
 struct LengthCase {
     std::string name;
     std::function<std::vector<uint8_t>()> bytes;
-    int64_t frames;  // at the mixer's 44.1 kHz
-    bool audible;
+    int frames;  // at the mixer's 44.1 kHz
+    bool lossless = false;  // the tone comes out sample by sample
 };
 
 void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
 
 class StreamLength : public ManualSound, public ::testing::WithParamInterface<LengthCase> {};
 
-TEST_P(StreamLength, PlaysForItsLengthThenEnds)
+TEST_P(StreamLength, PlaysExactlyItsLengthWithItsToneThenEnds)
 {
     const auto bytes = GetParam().bytes();
+    ASSERT_FALSE(bytes.empty());
     FSOUND_STREAM* s = Open(bytes);
     ASSERT_NE(s, nullptr);
     EndRecord end;
     FSOUND_Stream_SetEndCallback(s, &RecordEnd, &end);
     ASSERT_GE(FSOUND_Stream_PlayEx(FSOUND_FREE, s, nullptr, 0), 0);
-    const int64_t expected = GetParam().frames;
-    const std::vector<float> out = RenderFrames(int(expected) + 44100, 1024);
-    EXPECT_EQ(end.calls, 1);
-    // Within 5 ms plus one render block (decoder delay and resampler edges).
-    EXPECT_NEAR(double(end.frame), double(expected), 220.0 + 1024.0);
-    float peak = 0;
-    for (float v : out) peak = std::max(peak, std::abs(v));
-    if (GetParam().audible) {
-        EXPECT_GT(peak, 0.1f);
-    } else {
-        EXPECT_LT(peak, 1e-3f);
+    const int expected = GetParam().frames;
+    const std::vector<float> out = RenderFrames(expected, 1000);
+    EXPECT_EQ(end.calls, 0) << "ended before its last frame (at " << end.frame << ")";
+    fmod3_testing::Render(1);
+    EXPECT_EQ(end.calls, 1) << "still playing after its last frame";
+
+    // The tone throughout, up to the end: a window at the start, one in the
+    // middle and the last one.
+    const int window = 2048;
+    for (int first : {0, (expected - window) / 2, expected - window})
+        for (int channel = 0; channel < 2; ++channel) {
+            const ToneMeasure m = MeasureTone(out, first, window, channel);
+            EXPECT_NEAR(m.amplitude, sound_fixtures::kToneAmplitude, 0.1 * sound_fixtures::kToneAmplitude)
+                << "frames " << first << "+" << window << ", channel " << channel;
+            EXPECT_NEAR(m.rms, m.amplitude / std::sqrt(2.0), 0.03 * m.rms) << "more than the tone at " << first;
+        }
+    if (GetParam().lossless) {
+        // Sample by sample, at the output's own times (away from the cut edges).
+        for (int i = 100; i < expected - 100; ++i) {
+            const double tone = sound_fixtures::kToneAmplitude * std::sin(2 * M_PI * sound_fixtures::kToneHz * i / 44100.0);
+            ASSERT_NEAR(out[std::size_t(i) * 2], tone, 1e-4) << "frame " << i;
+            ASSERT_NEAR(out[std::size_t(i) * 2 + 1], tone, 1e-4) << "frame " << i;
+        }
     }
     FSOUND_Stream_Close(s);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, StreamLength,
-    ::testing::Values(LengthCase{"WaveDeclaringGigabytesPlaysWhatItHolds", [] { return WaveDeclaring(3000, 0xDFDFDFDF); }, 3000, true},
-                      LengthCase{"Wave22kResampled", [] { return sound_fixtures::MakeWave(11025, 2, 22050); }, 22050, true},
-                      LengthCase{"Vorbis", [] { return sound_fixtures::MakeVorbis(0.5); }, 22050, true},
-                      LengthCase{"Vorbis22kMono", [] { return sound_fixtures::MakeVorbis(0.5, 1, 22050); }, 22050, true},
-                      LengthCase{"MpegSilence", [] { return sound_fixtures::MakeMpeg(20); }, 20 * 1152, false}),
-    [](const ::testing::TestParamInfo<LengthCase>& info) { return info.param.name; });
+std::vector<LengthCase> LengthCases()
+{
+    using namespace sound_fixtures;
+    std::vector<LengthCase> cases;
+    // 0.4 s is a whole number of frames at each rate, 17640 at 44.1 kHz.
+    for (int rate : {8000, 11025, 16000, 22050, 32000, 44100, 48000, 96000}) {
+        const int frames = rate * 2 / 5;
+        cases.push_back({"WaveStereo" + std::to_string(rate), [=] { return MakeToneWave(frames, 2, rate); }, 17640, true});
+        cases.push_back({"WaveMono" + std::to_string(rate), [=] { return MakeToneWave(frames, 1, rate); }, 17640, true});
+    }
+    for (int rate : {11025, 22050, 44100, 48000}) {
+        cases.push_back({"VorbisStereo" + std::to_string(rate), [rate] { return MakeVorbis(0.4, 2, rate); }, 17640});
+        cases.push_back({"VorbisMono" + std::to_string(rate), [rate] { return MakeVorbis(0.4, 1, rate); }, 17640});
+    }
+    for (int rate : {8000, 11025, 16000, 22050, 32000, 44100, 48000}) {
+        cases.push_back({"Mp3Stereo" + std::to_string(rate), [rate] { return MakeMp3(0.4, 2, rate); }, 17640});
+        cases.push_back({"Mp3Mono" + std::to_string(rate), [rate] { return MakeMp3(0.4, 1, rate); }, 17640});
+    }
+    // A rate prime to 44.1 kHz: 8002 frames make ceil(8002 * 44100 / 44101).
+    cases.push_back({"WaveStereo44101", [] { return MakeToneWave(8002, 2, 44101); }, 8002, true});
+    cases.push_back({"WaveDeclaringGigabytesPlaysWhatItHolds", [] { return WaveDeclaring(8820, 0xDFDFDFDF); }, 8820, true});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(KindsAndRates, StreamLength, ::testing::ValuesIn(LengthCases()),
+                         [](const ::testing::TestParamInfo<LengthCase>& info) { return info.param.name; });
 
 TEST_F(ManualSound, StreamPlaysAgainAfterItEnded)
 {
@@ -345,20 +401,21 @@ TEST_F(ManualSound, ChannelsRunOut)
     for (FSOUND_STREAM* s : streams) FSOUND_Stream_Close(s);
 }
 
-// SetTime on each kind: the stream ends after what is left behind the seek
-// point; a point past the end ends it at once.
+// SetTime on each kind: the stream plays exactly what is left behind the
+// seek point, the tone going on from there, then ends; a point past the end
+// ends it at once.
 struct SeekCase {
     std::string name;
     std::function<std::vector<uint8_t>()> bytes;
     int ms;
-    int64_t framesLeft;  // at the mixer's 44.1 kHz
+    int framesLeft;  // at the mixer's 44.1 kHz
 };
 
 void PrintTo(const SeekCase& c, std::ostream* os) { *os << c.name; }
 
 class StreamSeek : public ManualSound, public ::testing::WithParamInterface<SeekCase> {};
 
-TEST_P(StreamSeek, EndsAfterWhatIsLeftBehindTheSeekPoint)
+TEST_P(StreamSeek, PlaysExactlyWhatIsLeftBehindTheSeekPoint)
 {
     const auto bytes = GetParam().bytes();
     FSOUND_STREAM* s = Open(bytes);
@@ -367,20 +424,46 @@ TEST_P(StreamSeek, EndsAfterWhatIsLeftBehindTheSeekPoint)
     FSOUND_Stream_SetEndCallback(s, &RecordEnd, &end);
     ASSERT_EQ(FSOUND_Stream_SetTime(s, GetParam().ms), 1);
     ASSERT_GE(FSOUND_Stream_PlayEx(FSOUND_FREE, s, nullptr, 0), 0);
-    RenderFrames(44100, 256);
-    EXPECT_EQ(end.calls, 1);
-    EXPECT_NEAR(double(end.frame), double(GetParam().framesLeft), 220.0 + 256.0);
+    const int left = GetParam().framesLeft;
+    const std::vector<float> out = RenderFrames(left, 256);
+    EXPECT_EQ(end.calls, 0) << "ended before its last frame (at " << end.frame << ")";
+    fmod3_testing::Render(1);
+    EXPECT_EQ(end.calls, 1) << "still playing after its last frame";
+    if (left > 0) {
+        // From the seek point on, in phase with the tone as it was written.
+        const int first = 1000, window = 2048;
+        const double start = GetParam().ms / 1000.0;
+        double re = 0, im = 0;
+        for (int i = first; i < first + window; ++i) {
+            const double phase = 2 * M_PI * sound_fixtures::kToneHz * (start + i / 44100.0);
+            re += out[std::size_t(i) * 2] * std::sin(phase);
+            im += out[std::size_t(i) * 2] * std::cos(phase);
+        }
+        EXPECT_NEAR(2 * re / window, sound_fixtures::kToneAmplitude, 0.1 * sound_fixtures::kToneAmplitude);
+        EXPECT_NEAR(2 * im / window, 0.0, 0.05 * sound_fixtures::kToneAmplitude) << "out of phase";
+    }
     FSOUND_Stream_Close(s);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, StreamSeek,
-    ::testing::Values(SeekCase{"Wave", [] { return sound_fixtures::MakeWave(22050); }, 300, 22050 - 13230},
-                      SeekCase{"Vorbis", [] { return sound_fixtures::MakeVorbis(0.5); }, 300, 22050 - 13230},
-                      SeekCase{"Mpeg", [] { return sound_fixtures::MakeMpeg(20); }, 300, 20 * 1152 - 13230},
-                      SeekCase{"WavePastTheEnd", [] { return sound_fixtures::MakeWave(22050); }, 5000, 0},
-                      SeekCase{"VorbisPastTheEnd", [] { return sound_fixtures::MakeVorbis(0.5); }, 5000, 0},
-                      SeekCase{"MpegPastTheEnd", [] { return sound_fixtures::MakeMpeg(20); }, 5000, 0}),
-    [](const ::testing::TestParamInfo<SeekCase>& info) { return info.param.name; });
+std::vector<SeekCase> SeekCases()
+{
+    using namespace sound_fixtures;
+    // Half a second; 300 ms in leaves 8820 frames at 44.1 kHz.
+    return {
+        {"Wave", [] { return MakeToneWave(22050); }, 300, 8820},
+        {"Wave22050", [] { return MakeToneWave(11025, 2, 22050); }, 300, 8820},
+        {"Wave48000", [] { return MakeToneWave(24000, 1, 48000); }, 300, 8820},
+        {"Vorbis", [] { return MakeVorbis(0.5); }, 300, 8820},
+        {"Vorbis48000", [] { return MakeVorbis(0.5, 2, 48000); }, 300, 8820},
+        {"Mp3", [] { return MakeMp3(0.5); }, 300, 8820},
+        {"Mp3At22050", [] { return MakeMp3(0.5, 1, 22050); }, 300, 8820},
+        {"WavePastTheEnd", [] { return MakeToneWave(22050); }, 5000, 0},
+        {"VorbisPastTheEnd", [] { return MakeVorbis(0.5); }, 5000, 0},
+        {"Mp3PastTheEnd", [] { return MakeMp3(0.5); }, 5000, 0},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, StreamSeek, ::testing::ValuesIn(SeekCases()),
+                         [](const ::testing::TestParamInfo<SeekCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // events into window messages.
 #include "layer.h"
 #include "testing_state.h"
+#include "x11_guard.h"
 
 #include <algorithm>
 #include <cctype>
@@ -129,6 +130,7 @@ void FinishWindow(uintptr_t id)
     ReleaseCurrentForWindow(id);
     if (found->second.sdl)
         SDL_DestroyWindow(found->second.sdl);
+    ForgetX11Window(id);
     s.dcs.erase(found->second.dc);
     s.windows.erase(found);
     if (s.focus == id)
@@ -230,6 +232,14 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
     }
 }
 
+// A window destroyed from outside ends as a closed one does: WM_CLOSE, which
+// the program answers as usual. Its requests fail harmlessly until then.
+void CloseDestroyedWindow(uintptr_t id)
+{
+    if (id != 0 && Alive(id) && !S().windows[id].destroying)
+        PostToQueue(H(id), WM_CLOSE, 0, 0);
+}
+
 void TranslateEvent(const SDL_Event& event)
 {
     State& s = S();
@@ -246,6 +256,9 @@ void TranslateEvent(const SDL_Event& event)
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         TranslateKey(event.key);
+        break;
+    case SDL_SYSWMEVENT:
+        CloseDestroyedWindow(X11WindowDestroyedBy(event));
         break;
     default:
         break;
@@ -390,6 +403,8 @@ void PumpEvents()
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         TranslateEvent(event);
+    for (uintptr_t id : TakeDestroyedX11Windows())
+        CloseDestroyedWindow(id);
 }
 
 int VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode)
@@ -654,6 +669,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     window.dc = s.nextHandle++;
     window.visible = visible;
     uintptr_t id = window.id;
+    WatchX11Window(window.sdl, id);
     s.dcs[window.dc] = id;
     s.windows[id] = window;
     {

@@ -18,6 +18,10 @@
 //                       the swap
 //   MO_CAPTURE_DIR=DIR  where the captures go (default: the working folder)
 //   MO_AUDIO_WAV=FILE   also write the mixed sound as a 16-bit stereo WAV
+//   MO_FRAME_LOG=FILE   write one line per frame: frame number, frame clock
+//                       (ms), and the wall time the frame took (us, from the
+//                       previous frame's end, or from the program's start for
+//                       the first frame)
 //
 // Relative paths are taken from the folder the program was started in (the
 // environment is read before the program enters its own folder).
@@ -41,6 +45,7 @@ struct Settings {
     std::vector<uint32_t> captureAt;  // frame clock values, ms
     std::string captureDir = ".";
     std::string audioWav;             // empty: none
+    std::string frameLog;             // empty: none
 };
 
 // Whether the run is selected (the environment is read on the first call).
