@@ -1,6 +1,7 @@
-// scene_bench: one frame of a scene at a time, as the kernel draws it (clear,
-// then the scene's Run), finished with glFinish: the frame time without the
-// swap. Also the per-frame CPU work of the two mesh deformers on their own.
+// scene_bench: the frames of a scene, each as the kernel draws it (clear, then
+// the scene's Run) and finished with glFinish: the mean frame time over the
+// scene's length, without the swap. Also the per-frame CPU work of the two
+// mesh deformers on their own.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -37,11 +38,24 @@ Stage& TheStage()
     return stage;
 }
 
+// A scene played frame by frame at 60 Hz from the angles it starts with in the
+// show, over and over: its frames turn the models every way the show does.
 struct Scene {
     bool (*init)(uint32_t, uint32_t);
     bool (*run)(float);
     void (*release)();
+    int frames;            // the scene's length at 60 Hz
+    float startAngles[3];  // g_rotX, g_rotY, g_rotZ when it starts
 };
+
+void Restart(const Scene& scene)
+{
+    g_rotX = scene.startAngles[0];
+    g_rotY = scene.startAngles[1];
+    g_rotZ = scene.startAngles[2];
+    g_wavePhase[0] = g_wavePhase[1] = g_wavePhase[2] = 0.0f;
+    g_morphBlend = g_morphCycle = 0.0f;
+}
 
 void SceneFrame(benchmark::State& state, const Scene& scene)
 {
@@ -50,11 +64,17 @@ void SceneFrame(benchmark::State& state, const Scene& scene)
         return;
     }
     scene.init(0, 0);
+    Restart(scene);
     // The state the scene itself leaves, as from its second frame on.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     scene.run(1.0f);
     glFinish();
+    int frame = 1;
     for (auto _ : state) {
+        if (frame++ == scene.frames) {
+            Restart(scene);
+            frame = 1;
+        }
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         scene.run(1.0f);
         glFinish();
@@ -63,17 +83,20 @@ void SceneFrame(benchmark::State& state, const Scene& scene)
     if (glGetError() != GL_NO_ERROR) state.SkipWithError("GL error");
 }
 
+// The wave starts the shared angles; the morph gets them after the wave (779
+// frames), cubes (720) and machine (780) scenes have turned them.
 void BM_WaveFrame(benchmark::State& state)
 {
-    SceneFrame(state, {SceneWave_Init, SceneWave_Run, SceneWave_Release});
+    SceneFrame(state, {SceneWave_Init, SceneWave_Run, SceneWave_Release, 779, {0.0f, 0.0f, 0.0f}});
 }
-BENCHMARK(BM_WaveFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WaveFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(779);
 
 void BM_MorphFrame(benchmark::State& state)
 {
-    SceneFrame(state, {SceneMorph_Init, SceneMorph_Run, SceneMorph_Release});
+    const float x = 779 * 0.64f + 720 * 1.28f + 780 * 0.64f;
+    SceneFrame(state, {SceneMorph_Init, SceneMorph_Run, SceneMorph_Release, 1200, {x, 2 * x, 2.5f * x}});
 }
-BENCHMARK(BM_MorphFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MorphFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1200);
 
 void BM_DeformMeshWave(benchmark::State& state)
 {
