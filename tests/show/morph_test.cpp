@@ -16,13 +16,6 @@ using namespace showtest;
 
 namespace {
 
-bool RanMorph(const Played& played, const Moment& moment)
-{
-    for (const Call& c : played.result.calls)
-        if (c.frame == moment.frame && c.kind == 'R' && c.part == kMorph) return c.demoTime == moment.demoTime;
-    return false;
-}
-
 void ExpectColour(const gltrace::Draw& d, float grey)
 {
     for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(d.colour[c], grey) << "channel " << c;
@@ -71,7 +64,7 @@ TEST(MorphFrame, DrawsTheSkyTheBackCopyTwiceTheDesignAndTheFrontCopyTwice)
     Played played = PlayAndTake(take);
     ASSERT_EQ(played.moments.size(), 1u);
     const Moment& m = played.moments[0];
-    ASSERT_TRUE(RanMorph(played, m));
+    ASSERT_TRUE(Ran(played, m, kMorph));
     EXPECT_EQ(m.error, GLenum(GL_NO_ERROR));
     const std::vector<gltrace::Draw>& d = m.draws;
     ASSERT_EQ(d.size(), size_t(kDraws));
@@ -183,7 +176,7 @@ TEST(MorphFrame, TheDesignCoversAllButItsClearPartsAndTheFrontCopyIsOnTop)
     const std::vector<int> cover = DesignCover();
     for (const Moment& m : played.moments) {
         SCOPED_TRACE("at " + std::to_string(m.demoTime));
-        ASSERT_TRUE(RanMorph(played, m));
+        ASSERT_TRUE(Ran(played, m, kMorph));
         EXPECT_EQ(m.error, GLenum(GL_NO_ERROR));
         ASSERT_EQ(m.draws.size(), size_t(kDraws));
         const Footprint back = Reach(m.draws[kBackSolid], m.positions.data(), 146, 2.0);

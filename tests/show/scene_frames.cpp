@@ -116,6 +116,13 @@ Played PlayAndTake(const Take& take, uint32_t stride)
     return played;
 }
 
+bool Ran(const Played& played, const Moment& moment, int part)
+{
+    for (const Call& c : played.result.calls)
+        if (c.frame == moment.frame && c.kind == 'R' && c.part == part) return c.demoTime == moment.demoTime;
+    return false;
+}
+
 Matrix Multiply(const double* a, const double* b)
 {
     Matrix m{};
@@ -133,6 +140,20 @@ std::array<double, 9> Rotation(const double* m, double scale)
     return r;
 }
 
+std::array<double, 9> Product(const std::array<double, 9>& p, const std::array<double, 9>& q)
+{
+    std::array<double, 9> out{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) out[size_t(i * 3 + j)] += p[size_t(i * 3 + k)] * q[size_t(k * 3 + j)];
+    return out;
+}
+
+std::array<double, 9> Transposed(const std::array<double, 9>& r)
+{
+    return {r[0], r[3], r[6], r[1], r[4], r[7], r[2], r[5], r[8]};
+}
+
 std::array<double, 9> RotationTriple(double a, double b, double c)
 {
     const double k = M_PI / 180.0;
@@ -142,14 +163,7 @@ std::array<double, 9> RotationTriple(double a, double b, double c)
     const std::array<double, 9> x = {1, 0, 0, 0, ca, -sa, 0, sa, ca};
     const std::array<double, 9> y = {cb, 0, sb, 0, 1, 0, -sb, 0, cb};
     const std::array<double, 9> z = {cc, -sc, 0, sc, cc, 0, 0, 0, 1};
-    auto mul = [](const std::array<double, 9>& p, const std::array<double, 9>& q) {
-        std::array<double, 9> out{};
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                for (int k2 = 0; k2 < 3; ++k2) out[size_t(i * 3 + j)] += p[size_t(i * 3 + k2)] * q[size_t(k2 * 3 + j)];
-        return out;
-    };
-    return mul(mul(x, y), z);
+    return Product(Product(x, y), z);
 }
 
 double ColumnLength(const double* m, int column)

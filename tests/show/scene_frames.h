@@ -59,6 +59,8 @@ struct Played {
     std::vector<Moment> moments;
 };
 Played PlayAndTake(const Take& take, uint32_t stride = 250);
+// Whether the moment's frame ran the part at the moment's clock.
+bool Ran(const Played& played, const Moment& moment, int part);
 
 // Column-major 4 x 4 matrices, as GL keeps them.
 using Matrix = std::array<double, 16>;
@@ -67,6 +69,9 @@ Matrix Multiply(const double* a, const double* b);
 std::array<double, 9> Rotation(const double* m, double scale);
 // Rx(a) Ry(b) Rz(c) in degrees, row-major: the rotation triple.
 std::array<double, 9> RotationTriple(double a, double b, double c);
+// Row-major 3 x 3 products and transposes.
+std::array<double, 9> Product(const std::array<double, 9>& p, const std::array<double, 9>& q);
+std::array<double, 9> Transposed(const std::array<double, 9>& r);
 // Length of column `column` of the upper 3 x 3.
 double ColumnLength(const double* m, int column);
 

@@ -13,31 +13,9 @@ using namespace showtest;
 
 namespace {
 
-// Whether the frame `moment` is a run of the wave scene.
-bool RanWave(const Played& played, const Moment& moment)
-{
-    for (const Call& c : played.result.calls)
-        if (c.frame == moment.frame && c.kind == 'R' && c.part == kWave) return c.demoTime == moment.demoTime;
-    return false;
-}
-
 void ExpectRotation(const std::array<double, 9>& actual, const std::array<double, 9>& expected)
 {
     for (size_t i = 0; i < 9; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-5) << "element " << i;
-}
-
-std::array<double, 9> Transposed(const std::array<double, 9>& r)
-{
-    return {r[0], r[3], r[6], r[1], r[4], r[7], r[2], r[5], r[8]};
-}
-
-std::array<double, 9> Product(const std::array<double, 9>& p, const std::array<double, 9>& q)
-{
-    std::array<double, 9> out{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k) out[size_t(i * 3 + j)] += p[size_t(i * 3 + k)] * q[size_t(k * 3 + j)];
-    return out;
 }
 
 void ExpectCamera(const gltrace::Draw& d, double scale)
@@ -70,7 +48,7 @@ TEST(WaveFrame, DrawsTheBackgroundThirtyThreeHaloPassesAndTheSphereTwice)
     Played played = PlayAndTake(take);
     ASSERT_EQ(played.moments.size(), 1u);
     const Moment& m = played.moments[0];
-    ASSERT_TRUE(RanWave(played, m));
+    ASSERT_TRUE(Ran(played, m, kWave));
     EXPECT_EQ(m.error, GLenum(GL_NO_ERROR));
     const std::vector<gltrace::Draw>& d = m.draws;
     ASSERT_EQ(d.size(), size_t(kSphereChrome + 1));
@@ -177,7 +155,7 @@ TEST(WaveFrame, OutsideTheSphereTheFrameIsTheDesertPictureWithTheHalosAdded)
     ASSERT_EQ(played.moments.size(), 2u);
     for (const Moment& m : played.moments) {
         SCOPED_TRACE("at " + std::to_string(m.demoTime));
-        ASSERT_TRUE(RanWave(played, m));
+        ASSERT_TRUE(Ran(played, m, kWave));
         ASSERT_EQ(m.draws.size(), size_t(kSphereChrome + 1));
         const Footprint sphere = Reach(m.draws[kSphereBase], m.positions.data(), 762, 2.0);
         const Pixels& desert = m.references[0];
