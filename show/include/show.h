@@ -44,6 +44,11 @@ bool SceneNeurons_Run(float elapsed);
 void SceneNeurons_Release();
 extern float g_neuronTime;  // the neurons' own clock, 0.03 per unit of elapsed
 
+bool SceneWave_Init(uint32_t startMs, uint32_t endMs);
+bool SceneWave_Run(float elapsed);
+void SceneWave_Release();
+void DrawUnitQuad();  // the halos' square: -1 to 1 in x and y at z = 0, front at +z
+
 bool SceneCubes_Init(uint32_t startMs, uint32_t endMs);
 bool SceneCubes_Run(float elapsed);
 void SceneCubes_Release();
@@ -54,6 +59,10 @@ void DrawGlowCube();
 bool SceneMachine_Init(uint32_t startMs, uint32_t endMs);
 bool SceneMachine_Run(float elapsed);
 void SceneMachine_Release();
+
+bool SceneMorph_Init(uint32_t startMs, uint32_t endMs);
+bool SceneMorph_Run(float elapsed);
+void SceneMorph_Release();
 
 bool SceneTunnel_Init(uint32_t startMs, uint32_t endMs);
 bool SceneTunnel_Run(float elapsed);
