@@ -1,7 +1,7 @@
-// Frame time of the neurons, cubes, machine and tunnel scenes on this
-// machine's OpenGL (Mesa's llvmpipe offscreen): the kernel's clear, one Run
-// and glFinish, with the scene's pictures from a Data.bin (the built one, or
-// the file named by MO_BENCH_DATA).
+// Frame time of each scene on this machine's OpenGL (Mesa's llvmpipe
+// offscreen): the kernel's clear, one Run and glFinish, with the scene's
+// pictures from a Data.bin (the built one, or the file named by MO_BENCH_DATA);
+// and the per-frame CPU work of the two mesh deformers on their own.
 //   build/bench/show/scene_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "meshes.h"
 #include "show.h"
 #include "toolkit.h"
 #include "zel_archive.h"
@@ -52,6 +53,80 @@ void Frames(benchmark::State& state, const Scene& scene, uint32_t counter)
     state.counters["pictures_missing"] = missing;
     if (glGetError() != GL_NO_ERROR) state.SkipWithError("GL error");
 }
+
+// A scene played frame by frame at 60 Hz from the angles it starts with in the
+// show, over and over: its frames turn the models every way the show does.
+struct SceneFromStart {
+    bool (*init)(uint32_t, uint32_t);
+    bool (*run)(float);
+    void (*release)();
+    int frames;            // the scene's length at 60 Hz
+    float startAngles[3];  // g_rotX, g_rotY, g_rotZ when it starts
+};
+
+void Restart(const SceneFromStart& scene)
+{
+    g_rotX = scene.startAngles[0];
+    g_rotY = scene.startAngles[1];
+    g_rotZ = scene.startAngles[2];
+    g_wavePhase[0] = g_wavePhase[1] = g_wavePhase[2] = 0.0f;
+    g_morphBlend = g_morphCycle = 0.0f;
+}
+
+void SceneFrame(benchmark::State& state, const SceneFromStart& scene)
+{
+    scene.init(0, 0);
+    Restart(scene);
+    // The state the scene itself leaves, as from its second frame on.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene.run(1.0f);
+    glFinish();
+    int frame = 1;
+    for (auto _ : state) {
+        if (frame++ == scene.frames) {
+            Restart(scene);
+            frame = 1;
+        }
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        scene.run(1.0f);
+        glFinish();
+    }
+    scene.release();
+    if (glGetError() != GL_NO_ERROR) state.SkipWithError("GL error");
+}
+
+// The wave starts the shared angles; the morph gets them after the wave (779
+// frames), cubes (720) and machine (780) scenes have turned them.
+void BM_WaveFrame(benchmark::State& state)
+{
+    SceneFrame(state, SceneFromStart{SceneWave_Init, SceneWave_Run, SceneWave_Release, 779, {0.0f, 0.0f, 0.0f}});
+}
+BENCHMARK(BM_WaveFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(779);
+
+void BM_MorphFrame(benchmark::State& state)
+{
+    const float x = 779 * 0.64f + 720 * 1.28f + 780 * 0.64f;
+    SceneFrame(state, SceneFromStart{SceneMorph_Init, SceneMorph_Run, SceneMorph_Release, 1200, {x, 2 * x, 2.5f * x}});
+}
+BENCHMARK(BM_MorphFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1200);
+
+void BM_DeformMeshWave(benchmark::State& state)
+{
+    for (auto _ : state) {
+        DeformMeshWave(2286, g_waveSphereBase, g_waveSpherePositions, 2.0f, 0.0f, 2.0f, 20, 0, 20, 5.0f, 0.0f, 5.0f);
+        benchmark::DoNotOptimize(g_waveSpherePositions);
+    }
+}
+BENCHMARK(BM_DeformMeshWave)->Unit(benchmark::kMicrosecond);
+
+void BM_DeformMeshMorph(benchmark::State& state)
+{
+    for (auto _ : state) {
+        DeformMeshMorph(438, g_morphShapeA, g_morphShapeB, g_morphPositions, 50);
+        benchmark::DoNotOptimize(g_morphPositions);
+    }
+}
+BENCHMARK(BM_DeformMeshMorph)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -44,6 +44,11 @@ bool SceneNeurons_Run(float elapsed);
 void SceneNeurons_Release();
 extern float g_neuronTime;  // the neurons' own clock, 0.03 per unit of elapsed
 
+bool SceneWave_Init(uint32_t startMs, uint32_t endMs);
+bool SceneWave_Run(float elapsed);
+void SceneWave_Release();
+void DrawUnitQuad();  // the halos' square: -1 to 1 in x and y at z = 0, front at +z
+
 bool SceneCubes_Init(uint32_t startMs, uint32_t endMs);
 bool SceneCubes_Run(float elapsed);
 void SceneCubes_Release();
@@ -61,6 +66,10 @@ void SceneGreetings_Release();
 extern float g_greetCamera;     // the moving camera coordinate, -500 at start, 0.8 per unit of elapsed
 extern int32_t g_greetJitterX;  // where the greeted name stands this frame
 extern int32_t g_greetJitterY;
+
+bool SceneMorph_Init(uint32_t startMs, uint32_t endMs);
+bool SceneMorph_Run(float elapsed);
+void SceneMorph_Release();
 
 bool SceneTunnel_Init(uint32_t startMs, uint32_t endMs);
 bool SceneTunnel_Run(float elapsed);

@@ -248,6 +248,15 @@ const char* TextureName(int index)
     return index >= 0 && index < 32 ? kTextureNames[index] : "?";
 }
 
+int BoundShowTexture()
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    for (int i = 0; i < 32; ++i)
+        if (HeldName(*g_ShowTextures[i]) == uint32_t(bound)) return i;
+    return -1;
+}
+
 Result RunShow(const Options& options)
 {
     Result result;

@@ -128,5 +128,7 @@ InkBox Ink(const std::vector<unsigned char>& frame, int y0, int y1);
 std::vector<int> TexturesHoldingNames();
 int TextureIndex(const char* globalName);  // "g_texFont" -> 31
 const char* TextureName(int index);        // 31 -> "g_texFont"
+// The show's texture whose name is bound now (index into g_ShowTextures), or -1.
+int BoundShowTexture();
 
 }  // namespace showtest

@@ -205,9 +205,11 @@ TEST(Timeline, EachRunLeavesTheStateTheNextFrameRelies)
     const std::map<int, StateRow> table = {
         {kIntro, {false, true, false, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, {1, 1, 1, 1}}},
         {kNeurons, {false, false, true, GL_ONE, GL_ONE, {1, 1, 1, 1}}},
+        {kWave, {false, false, true, GL_ONE, GL_ONE, {1, 1, 1, 0.75f}}},
         {kCubes, {false, false, false, GL_ONE, GL_ONE, {1, 1, 1, 1}}},
         {kMachine, {false, false, true, GL_ONE, GL_ONE, {1, 1, 1, 1}}},
         {kGreetings, {false, false, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, {1, 1, 1, 1}, 21, 35}},
+        {kMorph, {false, false, true, GL_ONE, GL_ONE, {1, 1, 1, 1}}},
         {kTunnel, {false, false, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, {1, 1, 1, 1}, 44, 48}},
         {kEnd, {false, true, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, {1, 1, 1, 1}}},
     };
