@@ -214,24 +214,21 @@ TEST(MorphFrame, TheDesignCoversAllButItsClearPartsAndTheFrontCopyIsOnTop)
 // The greetings scene's last frame left the depth test on after printing a
 // name: the sky then stores its depth over the whole window, and both copies,
 // farther away, fail the test. The frame is the sky with the design over it.
+// After a greetings frame without a name both copies show.
 TEST_F(SceneGl, MorphFirstFrameAfterAPrintedNameShowsNeitherCopy)
 {
+    ASSERT_TRUE(SceneGreetings_Init(66009, 95006));
     ASSERT_TRUE(SceneMorph_Init(95006, 115005));
     g_rotX = 40.0f;
     g_rotY = 80.0f;
     g_rotZ = 100.0f;
     g_morphBlend = 0.0f;
     g_morphCycle = 0.0f;
-    auto firstFrame = [](bool depthTest) {
-        // As the greetings run leaves it.
-        glDisable(GL_BLEND);
-        glEnable(GL_CULL_FACE);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glColor4f(1, 1, 1, 1);
-        if (depthTest)
-            glEnable(GL_DEPTH_TEST);
-        else
-            glDisable(GL_DEPTH_TEST);
+    // The greetings' last frame at the counter value, then the morph's first.
+    auto firstFrame = [](uint32_t counter) {
+        sync_buffer = counter;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        EXPECT_TRUE(SceneGreetings_Run(1.0f));
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         const std::array<float, 5> before = {g_rotX, g_rotY, g_rotZ, g_morphBlend, g_morphCycle};
         EXPECT_TRUE(SceneMorph_Run(1.0f));
@@ -244,8 +241,10 @@ TEST_F(SceneGl, MorphFirstFrameAfterAPrintedNameShowsNeitherCopy)
         g_morphCycle = before[4];
         return frame;
     };
-    const Pixels hidden = firstFrame(true);
-    const Pixels shown = firstFrame(false);
+    const Pixels hidden = firstFrame(35);
+    const Pixels shown = firstFrame(36);
+    SceneGreetings_Release();
+    sync_buffer = 0;
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);

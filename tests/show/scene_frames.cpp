@@ -262,7 +262,8 @@ namespace {
 // The values a scene run changes for good, in one list.
 std::vector<float*> AnimationValues()
 {
-    return {&g_rotX, &g_rotY, &g_rotZ, &g_wavePhase[0], &g_wavePhase[1], &g_wavePhase[2], &g_morphBlend, &g_morphCycle};
+    return {&g_rotX, &g_rotY, &g_rotZ, &g_wavePhase[0], &g_wavePhase[1], &g_wavePhase[2], &g_morphBlend, &g_morphCycle,
+            &g_greetCamera};
 }
 
 }  // namespace
