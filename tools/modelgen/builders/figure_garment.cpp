@@ -39,6 +39,7 @@ struct GarmentData {
         double value;
     };
     std::vector<Bound> bounds;
+    double vLow = 0, vHigh = 1; // the band of the picture that the garment uses
 
     std::map<int, std::pair<double, double>> point; // k -> middle reach, upper reach
     std::vector<std::pair<std::array<int, 3>, Vec3>> pinAt;
@@ -96,6 +97,10 @@ GarmentData readGarment(const std::string& path)
         d.pinNear.push_back(vec(*l, 0));
     }
     d.stretch = f.one("stretch").number(0);
+    const ContentLine& band = f.one("texband");
+    f.need(band, 2);
+    d.vLow = band.number(0);
+    d.vHigh = band.number(1);
 
     const ContentLine& tc = f.one("texcentre");
     f.need(tc, 3);
@@ -304,7 +309,7 @@ Model buildFigureGarment(const std::string& dataDir)
             pins.push_back({best, v});
         }
         auto coord = [](const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; };
-        std::map<std::pair<int, int>, double> inside; // (position, axis) -> value
+        std::map<std::pair<int, int>, double> inside; // (position, axis or 3 for v) -> value
         const std::vector<Vec3> base = cage;
         for (int round = 0; round < 20; ++round) {
             std::vector<std::vector<double>> rows;
@@ -322,8 +327,31 @@ Model buildFigureGarment(const std::string& dataDir)
             for (const auto& [i, v] : pins)
                 for (int axis = 0; axis < 3; ++axis)
                     condition(i, axis, coord(v, axis));
-            for (const auto& [ia, v] : inside)
-                condition(ia.first, ia.second, v);
+            const std::vector<Vec3> now = positions();
+            for (const auto& [ia, v] : inside) {
+                if (ia.second < 3) {
+                    condition(ia.first, ia.second, v);
+                    continue;
+                }
+                // v, linear about where the position is now.
+                const int i = ia.first;
+                const double v0 = project(d, now[i]).v;
+                double grad[3];
+                for (int axis = 0; axis < 3; ++axis) {
+                    Vec3 q = now[i];
+                    (axis == 0 ? q.x : axis == 1 ? q.y : q.z) += 1e-4;
+                    grad[axis] = (project(d, q).v - v0) / 1e-4;
+                }
+                std::vector<double> row(3 * 80, 0);
+                double moved = 0;
+                for (const auto& [q, w] : dv.weights[i])
+                    for (int axis = 0; axis < 3; ++axis) {
+                        row[3 * q + axis] = w * grad[axis];
+                        moved += w * grad[axis] * (coord(cage[q], axis) - coord(base[q], axis));
+                    }
+                rows.push_back(row);
+                values.push_back(v - v0 + moved);
+            }
             const std::vector<double> x = leastChange(rows, values);
             for (int q = 0; q < 80; ++q)
                 cage[q] = base[q] + Vec3{x[3 * q], x[3 * q + 1], x[3 * q + 2]};
@@ -342,6 +370,14 @@ Model buildFigureGarment(const std::string& dataDir)
                         more = true;
                     }
                 }
+            // The texture's height: no v outside the band of the picture that the garment uses.
+            for (int i = 0; i < np; ++i) {
+                const double v = project(d, p[i]).v;
+                if (!pinned[i] && (v < d.vLow - 1e-7 || v > d.vHigh + 1e-7) && !inside.count({i, 3})) {
+                    inside[{i, 3}] = v < d.vLow ? d.vLow + 0.0001 : d.vHigh - 0.0001;
+                    more = true;
+                }
+            }
             if (!more)
                 break;
         }
