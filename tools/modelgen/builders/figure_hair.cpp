@@ -37,6 +37,13 @@ struct HairData {
     };
     std::vector<Bound> bounds;
     std::vector<Vec3> crown;
+    struct OffSymmetry {
+        bool plane; // positions on the mirror plane, or the right half's
+        int count;
+        double box[6];
+        double dx, dy;
+    };
+    std::vector<OffSymmetry> offSymmetry;
     int sideCount = 0;
     double sideInset = 0;
     double tex[4] = {0, 0, 0, 0};
@@ -76,6 +83,15 @@ HairData readHair(const std::string& path)
     for (const ContentLine* l : f.all("crown")) {
         f.need(*l, 3);
         d.crown.push_back({l->number(0), l->number(1), l->number(2)});
+    }
+    for (const ContentLine* l : f.all("offsym")) {
+        f.need(*l, 10);
+        if (l->words[0] != "right" && l->words[0] != "plane")
+            f.fail(*l, "expected right or plane");
+        HairData::OffSymmetry o{l->words[0] == "plane", static_cast<int>(l->number(1)), {}, l->number(8), l->number(9)};
+        for (int i = 0; i < 6; ++i)
+            o.box[i] = l->number(2 + i);
+        d.offSymmetry.push_back(o);
     }
     const ContentLine& s = f.one("sideinset");
     f.need(s, 2);
@@ -434,6 +450,35 @@ Model buildFigureHair(const std::string& dataDir)
 
     Model model;
     model.mesh.pos = positions();
+    // The texture coordinates follow the positions as divided; the moves below keep them.
+    std::vector<Vec2> tex(np);
+    for (int i = 0; i < np; ++i)
+        tex[i] = {round4(d.tex[0] * model.mesh.pos[i].z + d.tex[1]), round4(d.tex[2] * model.mesh.pos[i].y + d.tex[3])};
+    // Off the symmetry: in each listed box the positions nearest its centre, of the right half
+    // or on the plane, moved by shares of (dx, dy) growing to the whole.
+    for (const HairData::OffSymmetry& o : d.offSymmetry) {
+        const Vec3 centre{0.5 * (o.box[0] + o.box[1]), 0.5 * (o.box[2] + o.box[3]), 0.5 * (o.box[4] + o.box[5])};
+        std::vector<int> in;
+        for (int i = 0; i < np; ++i) {
+            const Vec3 p = model.mesh.pos[i];
+            const bool onPlane = std::fabs(p.x - d.mirror) < 1e-9;
+            if (onPlane == o.plane && (o.plane || p.x > d.mirror) && p.x >= o.box[0] && p.x <= o.box[1] &&
+                p.y >= o.box[2] && p.y <= o.box[3] && p.z >= o.box[4] && p.z <= o.box[5])
+                in.push_back(i);
+        }
+        if (static_cast<int>(in.size()) < o.count)
+            throw std::runtime_error("figure hair: " + std::to_string(in.size()) + " positions in a box off the symmetry (y " +
+                                     std::to_string(o.box[2]) + " to " + std::to_string(o.box[3]) + "), not " +
+                                     std::to_string(o.count));
+        std::stable_sort(in.begin(), in.end(), [&](int a, int b) {
+            return length(model.mesh.pos[a] - centre) < length(model.mesh.pos[b] - centre);
+        });
+        for (int k = 0; k < o.count; ++k) {
+            const double share = double(k + 1) / o.count;
+            model.mesh.pos[in[k]].x += o.dx * share;
+            model.mesh.pos[in[k]].y += o.dy * share;
+        }
+    }
     // The right half's positions farthest out lie a little nearer the mirror plane.
     {
         std::vector<int> right;
@@ -449,10 +494,8 @@ Model buildFigureHair(const std::string& dataDir)
     model.mesh.tri = tris;
     model.cornerNormal = angleWeightedNormals(model.mesh, Mat3{}, nullptr, permuteMat(2, 1, 0, -1, 1, -1));
     for (const Tri& t : tris)
-        for (int c : t) {
-            const Vec3 p = model.mesh.pos[c];
-            model.cornerTex.push_back({round4(d.tex[0] * p.z + d.tex[1]), round4(d.tex[2] * p.y + d.tex[3])});
-        }
+        for (int c : t)
+            model.cornerTex.push_back(tex[c]);
     return model;
 }
 
