@@ -44,6 +44,8 @@ struct HairData {
         double dx, dy;
     };
     std::vector<OffSymmetry> offSymmetry;
+    int shared = 0;
+    double tieBelow = 0;
     int sideCount = 0;
     double sideInset = 0;
     double tex[4] = {0, 0, 0, 0};
@@ -93,6 +95,10 @@ HairData readHair(const std::string& path)
             o.box[i] = l->number(2 + i);
         d.offSymmetry.push_back(o);
     }
+    const ContentLine& sh = f.one("shared");
+    f.need(sh, 2);
+    d.shared = static_cast<int>(sh.number(0));
+    d.tieBelow = sh.number(1);
     const ContentLine& s = f.one("sideinset");
     f.need(s, 2);
     d.sideCount = static_cast<int>(s.number(0));
@@ -406,26 +412,55 @@ Model buildFigureHair(const std::string& dataDir)
             for (int axis = 0; axis < 3; ++axis)
                 want[{at, axis}] = coord(c, axis);
         }
+        // Shared texture coordinates: a position of the plane near the crown and its nearest
+        // left neighbour at one y and z, so that the neighbour's pair shares its coordinate.
+        std::vector<std::pair<int, int>> ties;
+        {
+            std::vector<int> plane;
+            for (int i = 0; i < np; ++i)
+                if (std::fabs(p[i].x - d.mirror) < 1e-9 && !want.count({i, 1}) && p[i].y < d.tieBelow)
+                    plane.push_back(i);
+            std::sort(plane.begin(), plane.end(), [&](int a, int b) { return p[a].y > p[b].y; });
+            for (int i : plane) {
+                if (static_cast<int>(ties.size()) == d.shared)
+                    break;
+                int best = -1;
+                for (int j = 0; j < np; ++j)
+                    if (p[j].x < d.mirror - 1e-6 && !want.count({j, 1}) && (best < 0 || length(p[j] - p[i]) < length(p[best] - p[i])))
+                        best = j;
+                ties.push_back({i, best});
+            }
+        }
         const std::map<std::pair<int, int>, double> stated = want;
         for (int round = 0; round < 12; ++round) {
             // Unknowns: the left half's cage points off the plane (3 each) and on it (y and z).
             std::vector<std::vector<double>> rows;
             std::vector<double> values;
-            for (const auto& [key, v] : want) {
-                const int i = key.first, axis = key.second;
-                std::vector<double> row(3 * nLeft, 0);
+            auto addRow = [&](int i, int axis, double sign, std::vector<double>& row) {
                 double now = 0;
                 for (const auto& [q, w] : weights[i]) {
                     now += w * coord(base[q], axis);
                     const int left = q < nLeft ? q : static_cast<int>(std::find(mirrorOf.begin(), mirrorOf.end(), q) - mirrorOf.begin());
-                    const double sign = (q >= nLeft && axis == 0) ? -1 : 1;
+                    const double mirrored = (q >= nLeft && axis == 0) ? -1 : 1;
                     if (left < onPlane && axis == 0)
                         continue;
-                    row[3 * left + axis] += w * sign;
+                    row[3 * left + axis] += sign * w * mirrored;
                 }
+                return now;
+            };
+            for (const auto& [key, v] : want) {
+                std::vector<double> row(3 * nLeft, 0);
+                const double now = addRow(key.first, key.second, 1, row);
                 rows.push_back(row);
                 values.push_back(v - now);
             }
+            for (const auto& [i, j] : ties)
+                for (int axis : {1, 2}) {
+                    std::vector<double> row(3 * nLeft, 0);
+                    const double now = addRow(i, axis, 1, row) - addRow(j, axis, -1, row);
+                    rows.push_back(row);
+                    values.push_back(-now);
+                }
             const std::vector<double> x = leastChange(rows, values);
             for (int q = 0; q < nLeft; ++q) {
                 cage[q] = base[q] + Vec3{x[3 * q], x[3 * q + 1], x[3 * q + 2]};

@@ -204,7 +204,7 @@ ModelExpect expectFigureHair()
     // Content that a shell of nested loops does not reach: the three texture coordinates that
     // seam positions share with pairs, the order of the cage faces that places the telling
     // rows, the centre of volume and the area of the stated shell.
-    e.gaps = {"distinct texture coordinates", "centre of the enclosed volume", "surface area", "row 0 ", "row 382 ",
+    e.gaps = {"centre of the enclosed volume", "surface area", "row 0 ", "row 382 ",
               "row 3119 "};
     return e;
 }
