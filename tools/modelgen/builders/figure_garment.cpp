@@ -161,50 +161,16 @@ Divided divide()
         }
         return it->second;
     };
-    auto add = [](Weights& to, const Weights& w, double f) {
-        for (const auto& [q, v] : w)
-            to[q] += v * f;
-    };
-    // Face points: the mean of the four corners.
-    std::vector<Weights> facePoint(faces.size());
-    std::map<std::pair<int, int>, std::vector<int>> edgeFaces;
-    std::map<int, std::vector<int>> pointFaces;
-    for (std::size_t f = 0; f < faces.size(); ++f)
-        for (int c = 0; c < 4; ++c) {
-            const int a = cageIndex(faces[f][c]), b = cageIndex(faces[f][(c + 1) % 4]);
-            facePoint[f][a] += 0.25;
-            edgeFaces[{std::min(a, b), std::max(a, b)}].push_back(static_cast<int>(f));
-            pointFaces[a].push_back(static_cast<int>(f));
-        }
+    std::vector<std::vector<int>> polygons;
     std::map<int, Cage> cageOf;
-    for (const auto& face : faces)
-        for (const Cage& c : face)
+    for (const auto& face : faces) {
+        polygons.emplace_back();
+        for (const Cage& c : face) {
+            polygons.back().push_back(cageIndex(c));
             cageOf[cageIndex(c)] = c;
-    // Edge points: (a + b + F1 + F2) / 4.
-    auto edgePoint = [&](int a, int b) {
-        Weights w{{a, 0.25}, {b, 0.25}};
-        for (int f : edgeFaces.at({std::min(a, b), std::max(a, b)}))
-            add(w, facePoint[f], 0.25);
-        return w;
-    };
-    // Vertex points: (Q + 2R + (n - 3) P) / n over the n faces and edges at P.
-    auto vertexPoint = [&](int p) {
-        const std::vector<int>& fs = pointFaces.at(p);
-        const double n = fs.size();
-        Weights w{{p, (n - 3) / n}};
-        for (int f : fs)
-            add(w, facePoint[f], 1.0 / (n * n));
-        std::map<int, bool> others;
-        for (const auto& [e, list] : edgeFaces)
-            if (e.first == p || e.second == p)
-                others[e.first == p ? e.second : e.first] = true;
-        for (const auto& [q, unused] : others) {
-            (void)unused;
-            w[p] += 2.0 / (n * n) * 0.5;
-            w[q] += 2.0 / (n * n) * 0.5;
         }
-        return w;
-    };
+    }
+    const CatmullClarkWeights st = catmullClarkWeights(polygons);
     auto gridOf = [&](std::initializer_list<int> points) {
         std::array<int, 3> g{0, 0, 0};
         for (int p : points)
@@ -218,10 +184,10 @@ Divided divide()
         int c[4], e[4];
         for (int k = 0; k < 4; ++k) {
             const int p = cageIndex(faces[f][k]), q = cageIndex(faces[f][(k + 1) % 4]);
-            c[k] = position(gridOf({p}), vertexPoint(p));
-            e[k] = position(gridOf({p, q}), edgePoint(p, q)); // e[k]: corners k, k + 1
+            c[k] = position(gridOf({p}), st.vertex.at(p));
+            e[k] = position(gridOf({p, q}), st.edge.at({std::min(p, q), std::max(p, q)})); // e[k]: corners k, k + 1
         }
-        const int F = position(gridOf({cageIndex(faces[f][0]), cageIndex(faces[f][2])}), facePoint[f]);
+        const int F = position(gridOf({cageIndex(faces[f][0]), cageIndex(faces[f][2])}), st.face[f]);
         for (int k = 0; k < 4; ++k) {
             dv.tris.push_back({c[k], e[k], F});
             dv.tris.push_back({F, e[(k + 3) % 4], c[k]});

@@ -159,57 +159,6 @@ std::vector<Vec3> loopPoints(const HairData& d, const Loop& l)
     return out;
 }
 
-using Weights = std::map<int, double>;
-
-// One Catmull-Clark step of a closed polygon cage, as weights over the cage points: a face
-// point per face, an edge point per edge, a vertex point per cage point.
-struct Step {
-    std::vector<Weights> face;
-    std::map<std::pair<int, int>, Weights> edge;
-    std::map<int, Weights> vertex;
-};
-
-Step catmullClarkWeights(const std::vector<std::vector<int>>& faces)
-{
-    Step st;
-    std::map<std::pair<int, int>, std::vector<int>> edgeFaces;
-    std::map<int, std::vector<int>> pointFaces;
-    std::map<int, std::set<int>> neighbours;
-    for (std::size_t f = 0; f < faces.size(); ++f) {
-        Weights w;
-        for (int p : faces[f])
-            w[p] += 1.0 / faces[f].size();
-        st.face.push_back(w);
-        for (std::size_t c = 0; c < faces[f].size(); ++c) {
-            const int a = faces[f][c], b = faces[f][(c + 1) % faces[f].size()];
-            edgeFaces[{std::min(a, b), std::max(a, b)}].push_back(static_cast<int>(f));
-            pointFaces[a].push_back(static_cast<int>(f));
-            neighbours[a].insert(b);
-            neighbours[b].insert(a);
-        }
-    }
-    for (const auto& [e, fs] : edgeFaces) {
-        Weights w{{e.first, 0.25}, {e.second, 0.25}};
-        for (int f : fs)
-            for (const auto& [q, v] : st.face[f])
-                w[q] += 0.25 * v;
-        st.edge[e] = w;
-    }
-    for (const auto& [p, fs] : pointFaces) {
-        const double n = fs.size();
-        Weights w{{p, (n - 3) / n}};
-        for (int f : fs)
-            for (const auto& [q, v] : st.face[f])
-                w[q] += v / (n * n);
-        for (int q : neighbours[p]) {
-            w[p] += 1 / (n * n);
-            w[q] += 1 / (n * n);
-        }
-        st.vertex[p] = w;
-    }
-    return st;
-}
-
 } // namespace
 
 Model buildFigureHair(const std::string& dataDir)
@@ -354,11 +303,11 @@ Model buildFigureHair(const std::string& dataDir)
             m.push_back(mirrorOf[faces[f][c]]);
         faces.push_back(m);
     }
-    const Step st = catmullClarkWeights(faces);
+    const CatmullClarkWeights st = catmullClarkWeights(faces);
     // The divided surface: positions as weights, triangles fan by fan.
-    std::vector<Weights> weights;
+    std::vector<std::map<int, double>> weights;
     std::map<std::pair<int, int>, int> index; // (kind 0 vertex / 1 edge / 2 face, key) -> position
-    auto position = [&](int kind, int key, const Weights& w) {
+    auto position = [&](int kind, int key, const std::map<int, double>& w) {
         auto [it, fresh] = index.emplace(std::make_pair(kind, key), static_cast<int>(weights.size()));
         if (fresh)
             weights.push_back(w);
