@@ -1,7 +1,9 @@
 // cheveux.bmp: the winged figure's hair, laid on it by a side projection: u from the back
 // of the hair (left) to the fringe (right), v up it (t = 0 the top row), the picture's
 // height used twice through the repeat wrap (the tail below the nape shows it again). Fine
-// strands of light golden auburn falling along v, tiling in v so the repeat shows no seam.
+// strands of light golden auburn falling along v, nearly even along v (the projection
+// ignores x, so the back of the hair shows one u and a run of v), tiling in v so the repeat
+// shows no seam.
 #include <cmath>
 #include <cstdint>
 
@@ -30,11 +32,11 @@ bool MakeFigureHair(const content::Context&, content::Members* out, std::string*
             double light = 0;
             for (int k = 0; k < 5; ++k) {
                 const double freq = 40 + 23 * k;
-                const double bend = 0.02 * std::sin(2 * M_PI * (v + Hash(k))) + 0.01 * std::sin(4 * M_PI * v + k);
+                const double bend = 0.003 * std::sin(2 * M_PI * (v + Hash(k)));
                 light += (0.5 + 0.5 * std::sin(2 * M_PI * (u + bend) * freq + 6.28 * Hash(k + 7))) / 5;
             }
             const double sheen = 0.5 + 0.5 * std::cos(2 * M_PI * (v - 0.3));
-            const double l = 0.72 + 0.2 * light + 0.12 * sheen;
+            const double l = 0.74 + 0.2 * light + 0.05 * sheen;
             uint8_t* p = image.At(col, row);
             const double rgb[3] = {1.0 * l, 0.74 * l, 0.45 * l};
             for (int k = 0; k < 3; ++k)
