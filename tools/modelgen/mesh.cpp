@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <numeric>
 #include <stdexcept>
 #include <tuple>
@@ -440,6 +441,47 @@ PolyMesh catmullClark(const PolyMesh& cage)
         }
     }
     return out;
+}
+
+CatmullClarkWeights catmullClarkWeights(const std::vector<std::vector<int>>& faces)
+{
+    CatmullClarkWeights st;
+    std::map<std::pair<int, int>, std::vector<int>> edgeFaces;
+    std::map<int, std::vector<int>> pointFaces;
+    std::map<int, std::set<int>> neighbours;
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        std::map<int, double> w;
+        for (int p : faces[f])
+            w[p] += 1.0 / faces[f].size();
+        st.face.push_back(w);
+        for (std::size_t c = 0; c < faces[f].size(); ++c) {
+            const int a = faces[f][c], b = faces[f][(c + 1) % faces[f].size()];
+            edgeFaces[{std::min(a, b), std::max(a, b)}].push_back(static_cast<int>(f));
+            pointFaces[a].push_back(static_cast<int>(f));
+            neighbours[a].insert(b);
+            neighbours[b].insert(a);
+        }
+    }
+    for (const auto& [e, fs] : edgeFaces) {
+        std::map<int, double> w{{e.first, 0.25}, {e.second, 0.25}};
+        for (int f : fs)
+            for (const auto& [q, v] : st.face[f])
+                w[q] += 0.25 * v;
+        st.edge[e] = w;
+    }
+    for (const auto& [p, fs] : pointFaces) {
+        const double n = fs.size();
+        std::map<int, double> w{{p, (n - 3) / n}};
+        for (int f : fs)
+            for (const auto& [q, v] : st.face[f])
+                w[q] += v / (n * n);
+        for (int q : neighbours[p]) {
+            w[p] += 1 / (n * n);
+            w[q] += 1 / (n * n);
+        }
+        st.vertex[p] = w;
+    }
+    return st;
 }
 
 Mesh triangulate(const PolyMesh& poly)

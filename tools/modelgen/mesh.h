@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <map>
 #include <vector>
 
 namespace mg {
@@ -144,6 +145,16 @@ struct PolyMesh {
     std::vector<std::vector<int>> faces;
 };
 PolyMesh catmullClark(const PolyMesh& cage);
+// The same step as weights over the cage points, for cages given by their faces alone: the
+// face point of each face, the edge point of each edge (by its ends, lower first) and the
+// vertex point of each cage point. Linear, so positions, texture coordinates and conditions
+// on them all go through it alike.
+struct CatmullClarkWeights {
+    std::vector<std::map<int, double>> face;
+    std::map<std::pair<int, int>, std::map<int, double>> edge;
+    std::map<int, std::map<int, double>> vertex;
+};
+CatmullClarkWeights catmullClarkWeights(const std::vector<std::vector<int>>& faces);
 // Splits every quad along its first diagonal (corners 0-2) and keeps triangles as they are.
 Mesh triangulate(const PolyMesh& poly);
 

@@ -39,6 +39,7 @@ struct GarmentData {
         double value;
     };
     std::vector<Bound> bounds;
+    double vLow = 0, vHigh = 1; // the band of the picture that the garment uses
 
     std::map<int, std::pair<double, double>> point; // k -> middle reach, upper reach
     std::vector<std::pair<std::array<int, 3>, Vec3>> pinAt;
@@ -96,6 +97,10 @@ GarmentData readGarment(const std::string& path)
         d.pinNear.push_back(vec(*l, 0));
     }
     d.stretch = f.one("stretch").number(0);
+    const ContentLine& band = f.one("texband");
+    f.need(band, 2);
+    d.vLow = band.number(0);
+    d.vHigh = band.number(1);
 
     const ContentLine& tc = f.one("texcentre");
     f.need(tc, 3);
@@ -156,50 +161,16 @@ Divided divide()
         }
         return it->second;
     };
-    auto add = [](Weights& to, const Weights& w, double f) {
-        for (const auto& [q, v] : w)
-            to[q] += v * f;
-    };
-    // Face points: the mean of the four corners.
-    std::vector<Weights> facePoint(faces.size());
-    std::map<std::pair<int, int>, std::vector<int>> edgeFaces;
-    std::map<int, std::vector<int>> pointFaces;
-    for (std::size_t f = 0; f < faces.size(); ++f)
-        for (int c = 0; c < 4; ++c) {
-            const int a = cageIndex(faces[f][c]), b = cageIndex(faces[f][(c + 1) % 4]);
-            facePoint[f][a] += 0.25;
-            edgeFaces[{std::min(a, b), std::max(a, b)}].push_back(static_cast<int>(f));
-            pointFaces[a].push_back(static_cast<int>(f));
-        }
+    std::vector<std::vector<int>> polygons;
     std::map<int, Cage> cageOf;
-    for (const auto& face : faces)
-        for (const Cage& c : face)
+    for (const auto& face : faces) {
+        polygons.emplace_back();
+        for (const Cage& c : face) {
+            polygons.back().push_back(cageIndex(c));
             cageOf[cageIndex(c)] = c;
-    // Edge points: (a + b + F1 + F2) / 4.
-    auto edgePoint = [&](int a, int b) {
-        Weights w{{a, 0.25}, {b, 0.25}};
-        for (int f : edgeFaces.at({std::min(a, b), std::max(a, b)}))
-            add(w, facePoint[f], 0.25);
-        return w;
-    };
-    // Vertex points: (Q + 2R + (n - 3) P) / n over the n faces and edges at P.
-    auto vertexPoint = [&](int p) {
-        const std::vector<int>& fs = pointFaces.at(p);
-        const double n = fs.size();
-        Weights w{{p, (n - 3) / n}};
-        for (int f : fs)
-            add(w, facePoint[f], 1.0 / (n * n));
-        std::map<int, bool> others;
-        for (const auto& [e, list] : edgeFaces)
-            if (e.first == p || e.second == p)
-                others[e.first == p ? e.second : e.first] = true;
-        for (const auto& [q, unused] : others) {
-            (void)unused;
-            w[p] += 2.0 / (n * n) * 0.5;
-            w[q] += 2.0 / (n * n) * 0.5;
         }
-        return w;
-    };
+    }
+    const CatmullClarkWeights st = catmullClarkWeights(polygons);
     auto gridOf = [&](std::initializer_list<int> points) {
         std::array<int, 3> g{0, 0, 0};
         for (int p : points)
@@ -213,10 +184,10 @@ Divided divide()
         int c[4], e[4];
         for (int k = 0; k < 4; ++k) {
             const int p = cageIndex(faces[f][k]), q = cageIndex(faces[f][(k + 1) % 4]);
-            c[k] = position(gridOf({p}), vertexPoint(p));
-            e[k] = position(gridOf({p, q}), edgePoint(p, q)); // e[k]: corners k, k + 1
+            c[k] = position(gridOf({p}), st.vertex.at(p));
+            e[k] = position(gridOf({p, q}), st.edge.at({std::min(p, q), std::max(p, q)})); // e[k]: corners k, k + 1
         }
-        const int F = position(gridOf({cageIndex(faces[f][0]), cageIndex(faces[f][2])}), facePoint[f]);
+        const int F = position(gridOf({cageIndex(faces[f][0]), cageIndex(faces[f][2])}), st.face[f]);
         for (int k = 0; k < 4; ++k) {
             dv.tris.push_back({c[k], e[k], F});
             dv.tris.push_back({F, e[(k + 3) % 4], c[k]});
@@ -304,7 +275,7 @@ Model buildFigureGarment(const std::string& dataDir)
             pins.push_back({best, v});
         }
         auto coord = [](const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; };
-        std::map<std::pair<int, int>, double> inside; // (position, axis) -> value
+        std::map<std::pair<int, int>, double> inside; // (position, axis or 3 for v) -> value
         const std::vector<Vec3> base = cage;
         for (int round = 0; round < 20; ++round) {
             std::vector<std::vector<double>> rows;
@@ -322,8 +293,31 @@ Model buildFigureGarment(const std::string& dataDir)
             for (const auto& [i, v] : pins)
                 for (int axis = 0; axis < 3; ++axis)
                     condition(i, axis, coord(v, axis));
-            for (const auto& [ia, v] : inside)
-                condition(ia.first, ia.second, v);
+            const std::vector<Vec3> now = positions();
+            for (const auto& [ia, v] : inside) {
+                if (ia.second < 3) {
+                    condition(ia.first, ia.second, v);
+                    continue;
+                }
+                // v, linear about where the position is now.
+                const int i = ia.first;
+                const double v0 = project(d, now[i]).v;
+                double grad[3];
+                for (int axis = 0; axis < 3; ++axis) {
+                    Vec3 q = now[i];
+                    (axis == 0 ? q.x : axis == 1 ? q.y : q.z) += 1e-4;
+                    grad[axis] = (project(d, q).v - v0) / 1e-4;
+                }
+                std::vector<double> row(3 * 80, 0);
+                double moved = 0;
+                for (const auto& [q, w] : dv.weights[i])
+                    for (int axis = 0; axis < 3; ++axis) {
+                        row[3 * q + axis] = w * grad[axis];
+                        moved += w * grad[axis] * (coord(cage[q], axis) - coord(base[q], axis));
+                    }
+                rows.push_back(row);
+                values.push_back(v - v0 + moved);
+            }
             const std::vector<double> x = leastChange(rows, values);
             for (int q = 0; q < 80; ++q)
                 cage[q] = base[q] + Vec3{x[3 * q], x[3 * q + 1], x[3 * q + 2]};
@@ -342,6 +336,14 @@ Model buildFigureGarment(const std::string& dataDir)
                         more = true;
                     }
                 }
+            // The texture's height: no v outside the band of the picture that the garment uses.
+            for (int i = 0; i < np; ++i) {
+                const double v = project(d, p[i]).v;
+                if (!pinned[i] && (v < d.vLow - 1e-7 || v > d.vHigh + 1e-7) && !inside.count({i, 3})) {
+                    inside[{i, 3}] = v < d.vLow ? d.vLow + 0.0001 : d.vHigh - 0.0001;
+                    more = true;
+                }
+            }
             if (!more)
                 break;
         }

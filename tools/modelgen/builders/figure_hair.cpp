@@ -37,6 +37,15 @@ struct HairData {
     };
     std::vector<Bound> bounds;
     std::vector<Vec3> crown;
+    struct OffSymmetry {
+        bool plane; // positions on the mirror plane, or the right half's
+        int count;
+        double box[6];
+        double dx, dy;
+    };
+    std::vector<OffSymmetry> offSymmetry;
+    int shared = 0;
+    double tieBelow = 0;
     int sideCount = 0;
     double sideInset = 0;
     double tex[4] = {0, 0, 0, 0};
@@ -77,6 +86,19 @@ HairData readHair(const std::string& path)
         f.need(*l, 3);
         d.crown.push_back({l->number(0), l->number(1), l->number(2)});
     }
+    for (const ContentLine* l : f.all("offsym")) {
+        f.need(*l, 10);
+        if (l->words[0] != "right" && l->words[0] != "plane")
+            f.fail(*l, "expected right or plane");
+        HairData::OffSymmetry o{l->words[0] == "plane", static_cast<int>(l->number(1)), {}, l->number(8), l->number(9)};
+        for (int i = 0; i < 6; ++i)
+            o.box[i] = l->number(2 + i);
+        d.offSymmetry.push_back(o);
+    }
+    const ContentLine& sh = f.one("shared");
+    f.need(sh, 2);
+    d.shared = static_cast<int>(sh.number(0));
+    d.tieBelow = sh.number(1);
     const ContentLine& s = f.one("sideinset");
     f.need(s, 2);
     d.sideCount = static_cast<int>(s.number(0));
@@ -135,57 +157,6 @@ std::vector<Vec3> loopPoints(const HairData& d, const Loop& l)
         out.push_back({l.x, a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t});
     }
     return out;
-}
-
-using Weights = std::map<int, double>;
-
-// One Catmull-Clark step of a closed polygon cage, as weights over the cage points: a face
-// point per face, an edge point per edge, a vertex point per cage point.
-struct Step {
-    std::vector<Weights> face;
-    std::map<std::pair<int, int>, Weights> edge;
-    std::map<int, Weights> vertex;
-};
-
-Step catmullClarkWeights(const std::vector<std::vector<int>>& faces)
-{
-    Step st;
-    std::map<std::pair<int, int>, std::vector<int>> edgeFaces;
-    std::map<int, std::vector<int>> pointFaces;
-    std::map<int, std::set<int>> neighbours;
-    for (std::size_t f = 0; f < faces.size(); ++f) {
-        Weights w;
-        for (int p : faces[f])
-            w[p] += 1.0 / faces[f].size();
-        st.face.push_back(w);
-        for (std::size_t c = 0; c < faces[f].size(); ++c) {
-            const int a = faces[f][c], b = faces[f][(c + 1) % faces[f].size()];
-            edgeFaces[{std::min(a, b), std::max(a, b)}].push_back(static_cast<int>(f));
-            pointFaces[a].push_back(static_cast<int>(f));
-            neighbours[a].insert(b);
-            neighbours[b].insert(a);
-        }
-    }
-    for (const auto& [e, fs] : edgeFaces) {
-        Weights w{{e.first, 0.25}, {e.second, 0.25}};
-        for (int f : fs)
-            for (const auto& [q, v] : st.face[f])
-                w[q] += 0.25 * v;
-        st.edge[e] = w;
-    }
-    for (const auto& [p, fs] : pointFaces) {
-        const double n = fs.size();
-        Weights w{{p, (n - 3) / n}};
-        for (int f : fs)
-            for (const auto& [q, v] : st.face[f])
-                w[q] += v / (n * n);
-        for (int q : neighbours[p]) {
-            w[p] += 1 / (n * n);
-            w[q] += 1 / (n * n);
-        }
-        st.vertex[p] = w;
-    }
-    return st;
 }
 
 } // namespace
@@ -332,11 +303,11 @@ Model buildFigureHair(const std::string& dataDir)
             m.push_back(mirrorOf[faces[f][c]]);
         faces.push_back(m);
     }
-    const Step st = catmullClarkWeights(faces);
+    const CatmullClarkWeights st = catmullClarkWeights(faces);
     // The divided surface: positions as weights, triangles fan by fan.
-    std::vector<Weights> weights;
+    std::vector<std::map<int, double>> weights;
     std::map<std::pair<int, int>, int> index; // (kind 0 vertex / 1 edge / 2 face, key) -> position
-    auto position = [&](int kind, int key, const Weights& w) {
+    auto position = [&](int kind, int key, const std::map<int, double>& w) {
         auto [it, fresh] = index.emplace(std::make_pair(kind, key), static_cast<int>(weights.size()));
         if (fresh)
             weights.push_back(w);
@@ -390,26 +361,55 @@ Model buildFigureHair(const std::string& dataDir)
             for (int axis = 0; axis < 3; ++axis)
                 want[{at, axis}] = coord(c, axis);
         }
+        // Shared texture coordinates: a position of the plane near the crown and its nearest
+        // left neighbour at one y and z, so that the neighbour's pair shares its coordinate.
+        std::vector<std::pair<int, int>> ties;
+        {
+            std::vector<int> plane;
+            for (int i = 0; i < np; ++i)
+                if (std::fabs(p[i].x - d.mirror) < 1e-9 && !want.count({i, 1}) && p[i].y < d.tieBelow)
+                    plane.push_back(i);
+            std::sort(plane.begin(), plane.end(), [&](int a, int b) { return p[a].y > p[b].y; });
+            for (int i : plane) {
+                if (static_cast<int>(ties.size()) == d.shared)
+                    break;
+                int best = -1;
+                for (int j = 0; j < np; ++j)
+                    if (p[j].x < d.mirror - 1e-6 && !want.count({j, 1}) && (best < 0 || length(p[j] - p[i]) < length(p[best] - p[i])))
+                        best = j;
+                ties.push_back({i, best});
+            }
+        }
         const std::map<std::pair<int, int>, double> stated = want;
         for (int round = 0; round < 12; ++round) {
             // Unknowns: the left half's cage points off the plane (3 each) and on it (y and z).
             std::vector<std::vector<double>> rows;
             std::vector<double> values;
-            for (const auto& [key, v] : want) {
-                const int i = key.first, axis = key.second;
-                std::vector<double> row(3 * nLeft, 0);
+            auto addRow = [&](int i, int axis, double sign, std::vector<double>& row) {
                 double now = 0;
                 for (const auto& [q, w] : weights[i]) {
                     now += w * coord(base[q], axis);
                     const int left = q < nLeft ? q : static_cast<int>(std::find(mirrorOf.begin(), mirrorOf.end(), q) - mirrorOf.begin());
-                    const double sign = (q >= nLeft && axis == 0) ? -1 : 1;
+                    const double mirrored = (q >= nLeft && axis == 0) ? -1 : 1;
                     if (left < onPlane && axis == 0)
                         continue;
-                    row[3 * left + axis] += w * sign;
+                    row[3 * left + axis] += sign * w * mirrored;
                 }
+                return now;
+            };
+            for (const auto& [key, v] : want) {
+                std::vector<double> row(3 * nLeft, 0);
+                const double now = addRow(key.first, key.second, 1, row);
                 rows.push_back(row);
                 values.push_back(v - now);
             }
+            for (const auto& [i, j] : ties)
+                for (int axis : {1, 2}) {
+                    std::vector<double> row(3 * nLeft, 0);
+                    const double now = addRow(i, axis, 1, row) - addRow(j, axis, -1, row);
+                    rows.push_back(row);
+                    values.push_back(-now);
+                }
             const std::vector<double> x = leastChange(rows, values);
             for (int q = 0; q < nLeft; ++q) {
                 cage[q] = base[q] + Vec3{x[3 * q], x[3 * q + 1], x[3 * q + 2]};
@@ -434,6 +434,35 @@ Model buildFigureHair(const std::string& dataDir)
 
     Model model;
     model.mesh.pos = positions();
+    // The texture coordinates follow the positions as divided; the moves below keep them.
+    std::vector<Vec2> tex(np);
+    for (int i = 0; i < np; ++i)
+        tex[i] = {round4(d.tex[0] * model.mesh.pos[i].z + d.tex[1]), round4(d.tex[2] * model.mesh.pos[i].y + d.tex[3])};
+    // Off the symmetry: in each listed box the positions nearest its centre, of the right half
+    // or on the plane, moved by shares of (dx, dy) growing to the whole.
+    for (const HairData::OffSymmetry& o : d.offSymmetry) {
+        const Vec3 centre{0.5 * (o.box[0] + o.box[1]), 0.5 * (o.box[2] + o.box[3]), 0.5 * (o.box[4] + o.box[5])};
+        std::vector<int> in;
+        for (int i = 0; i < np; ++i) {
+            const Vec3 p = model.mesh.pos[i];
+            const bool onPlane = std::fabs(p.x - d.mirror) < 1e-9;
+            if (onPlane == o.plane && (o.plane || p.x > d.mirror) && p.x >= o.box[0] && p.x <= o.box[1] &&
+                p.y >= o.box[2] && p.y <= o.box[3] && p.z >= o.box[4] && p.z <= o.box[5])
+                in.push_back(i);
+        }
+        if (static_cast<int>(in.size()) < o.count)
+            throw std::runtime_error("figure hair: " + std::to_string(in.size()) + " positions in a box off the symmetry (y " +
+                                     std::to_string(o.box[2]) + " to " + std::to_string(o.box[3]) + "), not " +
+                                     std::to_string(o.count));
+        std::stable_sort(in.begin(), in.end(), [&](int a, int b) {
+            return length(model.mesh.pos[a] - centre) < length(model.mesh.pos[b] - centre);
+        });
+        for (int k = 0; k < o.count; ++k) {
+            const double share = double(k + 1) / o.count;
+            model.mesh.pos[in[k]].x += o.dx * share;
+            model.mesh.pos[in[k]].y += o.dy * share;
+        }
+    }
     // The right half's positions farthest out lie a little nearer the mirror plane.
     {
         std::vector<int> right;
@@ -449,10 +478,8 @@ Model buildFigureHair(const std::string& dataDir)
     model.mesh.tri = tris;
     model.cornerNormal = angleWeightedNormals(model.mesh, Mat3{}, nullptr, permuteMat(2, 1, 0, -1, 1, -1));
     for (const Tri& t : tris)
-        for (int c : t) {
-            const Vec3 p = model.mesh.pos[c];
-            model.cornerTex.push_back({round4(d.tex[0] * p.z + d.tex[1]), round4(d.tex[2] * p.y + d.tex[3])});
-        }
+        for (int c : t)
+            model.cornerTex.push_back(tex[c]);
     return model;
 }
 

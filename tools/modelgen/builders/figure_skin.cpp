@@ -49,6 +49,7 @@ struct SkinData {
     int armSegments = 12, armRings = 12;
     std::vector<Window> sockets;
     Vec3 openingCentre;
+    Vec2 openingTilt;
     double openingInset = 0.05;
     std::vector<First> first;
     int positions = 0, texMulti = 0, texExtra = 0, texShared = 0;
@@ -100,6 +101,9 @@ SkinData readSkin(const std::string& path)
     const ContentLine& oc = f.one("openingcentre");
     f.need(oc, 3);
     d.openingCentre = vec(oc, 0);
+    const ContentLine& ot = f.one("openingtilt");
+    f.need(ot, 2);
+    d.openingTilt = {ot.number(0), ot.number(1)};
     d.openingInset = f.one("openinginset").number(0);
     for (const ContentLine* l : f.all("first")) {
         f.need(*l, 8);
@@ -207,44 +211,57 @@ void strip(std::vector<Tri>& out, const std::vector<int>& poly, int start)
     }
 }
 
-// The opening around one eye: points of the eye's surface in the plane parallel to its rim
-// through the centre (a, b, h in the eye's frame), moved inward by the inset, as many as
-// asked, evenly in angle about the centre.
-std::vector<Vec3> opening(const Mesh& eye, int firstTri, int tris, Vec3 origin, Vec3 n, Vec3 e1, Vec3 e2, Vec3 at,
-                          double inset, int count)
+// The opening around one eye: points of the eye's surface in a plane through the centre
+// (a, b, h in the eye's frame) that rises by the tilt's slopes along a and b, moved inward
+// by the inset, as many as asked, evenly along the cut.
+std::vector<Vec3> opening(const Mesh& eye, int firstTri, int tris, Vec3 origin, Vec3 n0, Vec3 e10, Vec3 e20, Vec3 at,
+                          Vec2 tilt, double inset, int count)
 {
-    const Vec3 centre = origin + e1 * at.x + e2 * at.y + n * at.z;
+    const Vec3 centre = origin + e10 * at.x + e20 * at.y + n0 * at.z;
+    // The plane h = h0 + tilt.u a + tilt.v b, and directions within it.
+    const Vec3 n = normalized(n0 - e10 * tilt.u - e20 * tilt.v);
+    const Vec3 e1 = normalized(e10 - n * dot(n, e10)), e2 = cross(n, e1);
+    // The cut of the surface by the plane, traced by many rays from the centre.
+    const int rays = 720;
+    std::vector<Vec3> cut;
+    for (int k = 0; k < rays; ++k) {
+        const double a = 2 * M_PI * k / rays;
+        const Vec3 dir = e1 * std::cos(a) + e2 * std::sin(a);
+        double far = 0; // the farthest crossing of the ray with the surface
+        for (int t = firstTri; t < firstTri + tris; ++t) {
+            const Tri& tr = eye.tri[t];
+            Vec3 ends[2];
+            int ne = 0;
+            for (int c = 0; c < 3 && ne < 2; ++c) {
+                const Vec3 p = eye.pos[tr[c]], q = eye.pos[tr[(c + 1) % 3]];
+                const double hp = dot(p - centre, n), hq = dot(q - centre, n);
+                if ((hp > 0) != (hq > 0) && hp != hq)
+                    ends[ne++] = p + (q - p) * (hp / (hp - hq)) - centre;
+            }
+            if (ne < 2)
+                continue;
+            const Vec3 u = ends[1] - ends[0], side = cross(n, dir);
+            const double du = dot(u, side);
+            if (std::fabs(du) < 1e-12)
+                continue;
+            const double t01 = -dot(ends[0], side) / du;
+            if (t01 >= 0 && t01 <= 1)
+                far = std::max(far, dot(ends[0] + u * t01, dir));
+        }
+        cut.push_back(centre + dir * (far - inset));
+    }
+    // As many points, evenly along it.
+    std::vector<double> along{0};
+    for (int k = 1; k <= rays; ++k)
+        along.push_back(along.back() + length(cut[k % rays] - cut[k - 1]));
     std::vector<Vec3> out;
     for (int k = 0; k < count; ++k) {
-        const double a = 2 * M_PI * (k + 0.5) / count;
-        const Vec3 dir = e1 * std::cos(a) + e2 * std::sin(a);
-        // The farthest crossing of the ray from the centre with the surface, in the plane.
-        double far = 0;
-        {
-            for (int t = firstTri; t < firstTri + tris; ++t) {
-                const Tri& tr = eye.tri[t];
-                Vec3 cut[2];
-                int nc = 0;
-                for (int c = 0; c < 3 && nc < 2; ++c) {
-                    const Vec3 p = eye.pos[tr[c]], q = eye.pos[tr[(c + 1) % 3]];
-                    const double hp = dot(p - centre, n), hq = dot(q - centre, n);
-                    if ((hp > 0) != (hq > 0) && hp != hq)
-                        cut[nc++] = p + (q - p) * (hp / (hp - hq)) - centre;
-                }
-                if (nc < 2)
-                    continue;
-                // The segment cut[0] - cut[1] against the ray s * dir.
-                const Vec3 u = cut[1] - cut[0], side = cross(n, dir);
-                const double du = dot(u, side);
-                if (std::fabs(du) < 1e-12)
-                    continue;
-                const double t01 = -dot(cut[0], side) / du;
-                if (t01 < 0 || t01 > 1)
-                    continue;
-                far = std::max(far, dot(cut[0] + u * t01, dir));
-            }
-        }
-        out.push_back(centre + dir * (far - inset));
+        const double want = along.back() * (k + 0.5) / count;
+        int i = 1;
+        while (along[i] < want)
+            ++i;
+        const double t = (want - along[i - 1]) / (along[i] - along[i - 1]);
+        out.push_back(cut[i - 1] + (cut[i % rays] - cut[i - 1]) * t);
     }
     return out;
 }
@@ -376,7 +393,8 @@ Model buildFigureSkin(const std::string& dataDir)
         auto side = [&](Vec3 v) { return firstEye ? v : Vec3{-v.x, v.y, v.z}; };
         const Vec3 n = side(n1), e1 = side(e11), e2 = side(e21);
         std::vector<int> open;
-        for (const Vec3& p : opening(eyes.mesh, firstEye ? 0 : 332, 332, o, n, e1, e2, d.openingCentre, d.openingInset, 19))
+        for (const Vec3& p : opening(eyes.mesh, firstEye ? 0 : 332, 332, o, n, e1, e2, d.openingCentre, d.openingTilt,
+                                     d.openingInset, 19))
             open.push_back(b.add(p));
         if (turning(b.pos, open, n) * turning(b.pos, loop, n) < 0)
             std::reverse(open.begin(), open.end());

@@ -265,9 +265,9 @@ ModelExpect expectFigureEyes()
     e.normalRule = {kA, Mat3{}, 0.02, 0.01};
     e.facts = eyeFacts;
     // Figures of the content that a dome cut exactly by the halfway rule, within the stated
-    // planes, ranges and bounds, does not reach.
-    e.gaps = {"signed volume", "eye volume", "eye surface area", "first eye's centroid", "between the centroids",
-              "u below 0", "v above 1"};
+    // planes, ranges and bounds, does not reach: the centroid's height (0.009 low, as the
+    // stated dome stands up to 0.0131 above the rule) and the corners' texture counts.
+    e.gaps = {"first eye's centroid", "between the centroids", "u below 0", "v above 1"};
     return e;
 }
 

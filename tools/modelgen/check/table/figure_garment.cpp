@@ -296,11 +296,11 @@ ModelExpect expectFigureGarment()
     e.normalRule = {scaleMat(1, 1, 1.55424), permuteMat(2, 1, 0, -1, 1, -1), 0.02, 0.01};
     e.facts = garmentFacts;
     // Figures of the content that a cage laid out from the section table and moved least onto
-    // the stated positions does not reach: the texture's extent (each within 0.005), the
-    // volume (within 0.03 per cent), the area (within 2.3 per cent), the triangles of the
-    // pointed ends, and the normals of four telling rows, which follow the cage around them.
-    e.gaps = {"smallest s", "largest s", "smallest t", "largest t", "signed volume", "surface area",
-              "triangle areas from", "edges from", "row 2 ny", "row 338 nz", "row 350 nz", "row 1871 nz"};
+    // the stated positions does not reach: the texture's extent along the band (within
+    // 0.005), the volume (within 0.1 per cent), the area (within 2.5 per cent), the triangles
+    // of the pointed ends, and the normals of four telling rows, which follow the cage.
+    e.gaps = {"smallest s", "largest s", "signed volume", "surface area", "triangle areas from", "edges from",
+              "row 2 ny", "row 338 nz", "row 350 nz", "row 1871 n"};
     return e;
 }
 

@@ -102,17 +102,40 @@ void hairFacts(const Analysis& a, Report& rep)
     rep.equal(offMirrorTex, 0, kName + " mirror partners with another texture coordinate");
     rep.equal(onPlane, 36, kName + " positions shared by the halves");
     rep.equal(exact, 219, kName + " mirror pairs exact to 0.0001");
+    // 25 of the 36 shared positions on the plane, the others a little off it.
+    int planeExact = 0, planeOff = 0;
+    for (const auto& [p, q] : partner)
+        if (p == q) {
+            const double x = a.mesh.pos[p].x;
+            planeExact += std::fabs(x - kMirror) <= kFloatSlack;
+            planeOff += std::fabs(x - kMirror) > kFloatSlack && (x < -0.4151 - kFloatSlack || x > 0.09 + kFloatSlack);
+        }
+    rep.equal(planeExact, 25, kName + " shared positions on the mirror plane");
+    rep.equal(planeOff, 0, kName + " shared positions off the plane beyond x -0.4151 to 0.09");
 
     // Texture coordinates: the side projection of the position (less its region's offset);
     // with the cage's texture coordinates divided like the positions, every face's edge points
     // hold 4 sum(e) = 3n F + sum(F across) within 0.0004 n.
-    int offProjection = 0;
+    // A position off its own projection carries an offset: that of its region, the shape it
+    // had when textured; here, the projection of its mirror partner or of a position of the
+    // plane. At most 181 positions carry one.
+    auto projects = [&](const Vec2& t, const Vec3& q) {
+        return std::fabs(t.u - round4(0.0187969 * q.z + 0.7058125)) <= 0.0001 + kFloatSlack &&
+               std::fabs(t.v - round4(0.0303851 * q.y - 1.2008774)) <= 0.0001 + kFloatSlack;
+    };
+    int offProjection = 0, withOffset = 0;
     for (const auto& [p, t] : texAt) {
-        const Vec3 q = a.mesh.pos[p];
-        offProjection += std::fabs(t.u - round4(0.0187969 * q.z + 0.7058125)) > 0.0001 + kFloatSlack ||
-                         std::fabs(t.v - round4(0.0303851 * q.y - 1.2008774)) > 0.0001 + kFloatSlack;
+        if (projects(t, a.mesh.pos[p]))
+            continue;
+        ++withOffset;
+        bool partners = false;
+        for (const auto& [l, r] : partner)
+            if (l == p || r == p)
+                partners |= projects(t, a.mesh.pos[l == p ? r : l]);
+        offProjection += !partners;
     }
-    rep.equal(offProjection, 0, kName + " texture coordinates off the side projection");
+    rep.equal(offProjection, 0, kName + " texture coordinates off the side projection of the position and of its partner");
+    rep.expect(withOffset <= 181, kName + " positions with a texture offset: " + std::to_string(withOffset) + ", more than 181");
     std::map<std::pair<int, int>, std::vector<int>> facesAtEdgePoint; // edge point -> its two faces
     std::map<int, int> faceOfPoint;
     for (std::size_t f = 0; f < fans.size(); ++f)
@@ -178,12 +201,11 @@ ModelExpect expectFigureHair()
     // Smooth normals of the positions, (gx, gy, gz) stored as (gz, -gx, -gy).
     e.normalRule = {Mat3{}, permuteMat(2, 1, 0, -1, 1, -1), 0.02, 0.01};
     e.facts = hairFacts;
-    // Content that a shell of nested loops, mirrored exactly but for its six side positions,
-    // does not reach: the 24 pairs and 11 seam positions off the symmetry (and with them three
-    // shared texture coordinates), the order of the cage faces that places the telling rows,
-    // the centre of volume and the area of the stated shell.
-    e.gaps = {"distinct texture coordinates", "mirror pairs exact", "centre of the enclosed volume", "surface area",
-              "row 0 ", "row 382 ", "row 3119 "};
+    // Content that a shell of nested loops does not reach: the three texture coordinates that
+    // seam positions share with pairs, the order of the cage faces that places the telling
+    // rows, the centre of volume and the area of the stated shell.
+    e.gaps = {"centre of the enclosed volume", "surface area", "row 0 ", "row 382 ",
+              "row 3119 "};
     return e;
 }
 

@@ -113,12 +113,13 @@ void skinFacts(const Analysis& a, Report& rep)
             }
         }
         const Vec3 want = c.x < 0 ? Vec3{-7.21, 50.56, 8.23} : Vec3{7.20, 50.54, 8.23};
-        rep.expect(length(c - want) <= 0.15, kName + " an opening centred away from its eye");
-        // The ranges within 0.3: the openings follow the eyes' domes, whose content differs.
+        // Centred within 0.12 and spanning the ranges within 0.15: the openings follow the eyes'
+        // domes, whose content differs, in a plane within 4 degrees of the rim's.
+        rep.expect(length(c - want) <= 0.12, kName + " an opening centred away from its eye");
         const double xs[2] = {c.x < 0 ? -10.651 : 3.693, c.x < 0 ? -3.709 : 10.663};
-        rep.expect(std::fabs(lo[0] - xs[0]) <= 0.3 && std::fabs(hi[0] - xs[1]) <= 0.3 && std::fabs(lo[1] - 48.60) <= 0.3 &&
-                       std::fabs(hi[1] - 52.58) <= 0.3 && std::fabs(lo[2] - 6.63) <= 0.3 && std::fabs(hi[2] - 9.75) <= 0.3,
-                   kName + " an opening off the stated ranges by more than 0.3");
+        rep.expect(std::fabs(lo[0] - xs[0]) <= 0.15 && std::fabs(hi[0] - xs[1]) <= 0.15 && std::fabs(lo[1] - 48.60) <= 0.15 &&
+                       std::fabs(hi[1] - 52.58) <= 0.15 && std::fabs(lo[2] - 6.63) <= 0.15 && std::fabs(hi[2] - 9.75) <= 0.15,
+                   kName + " an opening off the stated ranges by more than 0.15");
     }
 
     // The head: x within 17.7078 of the mid-plane above y 40, reaching it on both sides; its
