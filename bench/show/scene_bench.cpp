@@ -26,9 +26,11 @@ struct Scene {
 const Scene kNeurons = {SceneNeurons_Init, SceneNeurons_Run, SceneNeurons_Release};
 const Scene kCubes = {SceneCubes_Init, SceneCubes_Run, SceneCubes_Release};
 const Scene kMachine = {SceneMachine_Init, SceneMachine_Run, SceneMachine_Release};
+const Scene kGreetings = {SceneGreetings_Init, SceneGreetings_Run, SceneGreetings_Release};
 const Scene kTunnel = {SceneTunnel_Init, SceneTunnel_Run, SceneTunnel_Release};
 
-// Frames of one scene; the counter value matters to the tunnel's credits.
+// Frames of one scene; the counter value matters to the greetings' camera and
+// names and to the tunnel's credits.
 void Frames(benchmark::State& state, const Scene& scene, uint32_t counter)
 {
     sync_buffer = counter;
@@ -45,6 +47,8 @@ void Frames(benchmark::State& state, const Scene& scene, uint32_t counter)
         // The neurons' clock stays within the scene's own range (0 to 27):
         // past it every neuron is behind the eye.
         if (g_neuronTime > 27.0f) g_neuronTime = 0.0f;
+        // So does the greetings' camera coordinate (-500 to about 892).
+        if (g_greetCamera > 892.0f) g_greetCamera = -500.0f;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         scene.run(1.0f);
         glFinish();
@@ -133,6 +137,8 @@ BENCHMARK(BM_DeformMeshMorph)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Frames, neurons, kNeurons, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Frames, cubes, kCubes, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Frames, machine, kMachine, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Frames, greetings_front, kGreetings, 21)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Frames, greetings_above, kGreetings, 27)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Frames, tunnel, kTunnel, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Frames, tunnel_credits_48, kTunnel, 48)->Unit(benchmark::kMillisecond)->UseRealTime();
 
