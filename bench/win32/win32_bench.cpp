@@ -7,10 +7,22 @@
 #include <GL/gl.h>
 
 #include <cstdlib>
+#include <ctime>
 
 #include "zel_kernel.h"
 
 namespace {
+
+// The clock GetTickCount reads, for comparison.
+void BM_MonotonicClock(benchmark::State& state)
+{
+    timespec now;
+    for (auto _ : state) {
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        benchmark::DoNotOptimize(now);
+    }
+}
+BENCHMARK(BM_MonotonicClock);
 
 void BM_GetTickCount(benchmark::State& state)
 {

@@ -1,7 +1,6 @@
-// State, SDL start-up, call log, failure injection, kernel32, display modes,
-// cursor, key state and message boxes.
+// State, SDL start-up, kernel32, display modes, cursor and message boxes.
 #include "layer.h"
-#include "testing_state.h"
+#include "hooks.h"
 
 #include "headless/run.h"
 
@@ -10,17 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <set>
 
 namespace win32layer {
 
 namespace {
-
-const size_t kMaxLogEntries = 1 << 16;
-
-std::mutex g_logMutex;
-std::deque<std::string> g_log;
-std::set<std::string> g_failures;
 
 const uintptr_t kInstance = 0x400000;
 const intptr_t kProcess = -1;  // the current-process pseudo handle
@@ -31,25 +23,6 @@ State& S()
 {
     static State state;
     return state;
-}
-
-void LogText(const std::string& entry)
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    if (g_log.size() >= kMaxLogEntries)
-        g_log.pop_front();
-    g_log.push_back(entry);
-}
-
-void Log(const char* name)
-{
-    LogText(name);
-}
-
-bool Failing(const char* name)
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    return !g_failures.empty() && g_failures.count(name) != 0;
 }
 
 bool OnMainThread()
@@ -143,59 +116,6 @@ void Shutdown()
     StopSdl();
 }
 
-std::vector<std::string> LogCopy()
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    return std::vector<std::string>(g_log.begin(), g_log.end());
-}
-
-void ClearLog()
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_log.clear();
-}
-
-void SetFailure(const std::string& name, bool fail)
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    if (fail)
-        g_failures.insert(name);
-    else
-        g_failures.erase(name);
-}
-
-void ClearFailureSet()
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_failures.clear();
-}
-
-Ticks& TickSource()
-{
-    static Ticks ticks;
-    return ticks;
-}
-
-bool g_peekHookSet = false;
-
-std::function<void()>& PeekHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
-std::mutex& RecorderMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::vector<win32test::MessageBoxRecord>& MessageBoxRecord()
-{
-    static std::vector<win32test::MessageBoxRecord> record;
-    return record;
-}
-
 namespace {
 
 bool DisplayCanShowDialog()
@@ -232,8 +152,7 @@ using namespace win32layer;
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName)
 {
-    Log("GetModuleHandleA");
-    if (Failing("GetModuleHandleA") || moduleName != nullptr)
+    if (CallFails("GetModuleHandleA") || moduleName != nullptr)
         return nullptr;  // only the program itself is known
     return ToHandle<HINSTANCE__>(kInstance);
 }
@@ -246,8 +165,9 @@ HANDLE WINAPI GetCurrentProcess()
 
 BOOL WINAPI SetPriorityClass(HANDLE process, DWORD priorityClass)
 {
-    LogText("SetPriorityClass(" + std::to_string(priorityClass) + ")");
-    if (Failing("SetPriorityClass") || process != reinterpret_cast<HANDLE>(kProcess))
+    const bool fails =
+        Hooked() && HookedCall("SetPriorityClass", ("SetPriorityClass(" + std::to_string(priorityClass) + ")").c_str());
+    if (fails || process != reinterpret_cast<HANDLE>(kProcess))
         return FALSE;
     switch (priorityClass) {
     case 0x20:    // normal
@@ -271,9 +191,9 @@ DWORD WINAPI GetTickCount()
 
 DWORD win32layer::Milliseconds()
 {
-    Ticks& ticks = TickSource();
-    if (ticks.manual.load())
-        return ticks.value.load();
+    DWORD manual = 0;
+    if (Hooked() && HookedTicks(&manual))
+        return manual;
     if (headless::Enabled())
         return headless::Ticks();
     timespec now;
@@ -287,8 +207,7 @@ DWORD win32layer::Milliseconds()
 LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
 {
     (void)flags;
-    Log("ChangeDisplaySettingsA");
-    if (Failing("ChangeDisplaySettingsA"))
+    if (CallFails("ChangeDisplaySettingsA"))
         return DISP_CHANGE_FAILED;
     State& s = S();
     if (mode == nullptr) {
@@ -318,8 +237,7 @@ LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
 
 BOOL WINAPI EnumDisplaySettingsA(LPCSTR device, DWORD modeIndex, DEVMODEA* mode)
 {
-    Log("EnumDisplaySettingsA");
-    if (Failing("EnumDisplaySettingsA") || device != nullptr || mode == nullptr)
+    if (CallFails("EnumDisplaySettingsA") || device != nullptr || mode == nullptr)
         return FALSE;
     State& s = S();
     if (modeIndex == ENUM_CURRENT_SETTINGS && s.virtualDisplay) {
@@ -340,8 +258,7 @@ BOOL WINAPI EnumDisplaySettingsA(LPCSTR device, DWORD modeIndex, DEVMODEA* mode)
 
 int WINAPI GetSystemMetrics(int index)
 {
-    Log("GetSystemMetrics");
-    if (Failing("GetSystemMetrics") || (index != SM_CXSCREEN && index != SM_CYSCREEN))
+    if (CallFails("GetSystemMetrics") || (index != SM_CXSCREEN && index != SM_CYSCREEN))
         return 0;
     State& s = S();
     if (s.virtualDisplay)
@@ -352,13 +269,12 @@ int WINAPI GetSystemMetrics(int index)
     return index == SM_CXSCREEN ? width : height;
 }
 
-// Resources, cursor, keys, message boxes
+// Resources, cursor, message boxes
 
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name)
 {
     (void)instance;
-    Log("LoadIconA");
-    if (Failing("LoadIconA") || name == nullptr)
+    if (CallFails("LoadIconA") || name == nullptr)
         return nullptr;
     return ToHandle<HICON__>(0x10001);
 }
@@ -366,8 +282,7 @@ HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name)
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name)
 {
     (void)instance;
-    Log("LoadCursorA");
-    if (Failing("LoadCursorA") || name == nullptr)
+    if (CallFails("LoadCursorA") || name == nullptr)
         return nullptr;
     return ToHandle<HCURSOR__>(0x10002);
 }
@@ -382,19 +297,9 @@ int WINAPI ShowCursor(BOOL show)
     return s.cursorCounter;
 }
 
-SHORT WINAPI GetKeyState(int virtualKey)
-{
-    Log("GetKeyState");
-    if (Failing("GetKeyState"))
-        return 0;
-    uint8_t state = S().keys[virtualKey & 0xFF];
-    return static_cast<SHORT>((state & 0x80) ? (0xFF80 | (state & 1)) : (state & 1));
-}
-
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
-    Log("MessageBoxA");
-    if (Failing("MessageBoxA"))
+    if (CallFails("MessageBoxA"))
         return 0;
     std::string captionText = caption ? caption : "Error";
     std::string bodyText = text ? text : "";
@@ -405,10 +310,8 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
-    {
-        std::lock_guard<std::mutex> lock(RecorderMutex());
-        MessageBoxRecord().push_back({captionText, bodyText, type});
-    }
+    if (Hooked())
+        RecordMessageBox(captionText, bodyText, type);
     if (DisplayCanShowDialog()) {
         Window* parent = WindowOf(owner);
         if (!parent)
