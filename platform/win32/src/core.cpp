@@ -1,10 +1,8 @@
-// State, SDL start-up, kernel32, display modes, cursor and message boxes.
+// State, SDL start-up, kernel32, display modes and the cursor.
 #include "layer.h"
-#include "hooks.h"
 
 #include "headless/run.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +21,11 @@ State& S()
 {
     static State state;
     return state;
+}
+
+bool InvisibleDriver(const char* driver)
+{
+    return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
 bool OnMainThread()
@@ -50,8 +53,7 @@ bool StartSdl()
     // SDL falls back to its invisible drivers when no display opens; a show
     // nobody can see is a failure unless a headless driver was asked for.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    if (invisible && !driverAsked && !headless::Enabled()) {
+    if (InvisibleDriver(driver) && !driverAsked && !headless::Enabled()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         std::fprintf(stderr, "win32: no display to show the window on: set DISPLAY (X11) or WAYLAND_DISPLAY, "
                              "or run with MO_HEADLESS=1\n");
@@ -62,21 +64,6 @@ bool StartSdl()
     SDL_StopTextInput();
     SDL_ShowCursor(s.cursorCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return true;
-}
-
-void StopSdl()
-{
-    State& s = S();
-    if (!s.sdlStarted)
-        return;
-    std::vector<uintptr_t> ids;
-    for (const auto& entry : s.windows)
-        ids.push_back(entry.first);
-    for (uintptr_t id : ids)
-        DestroyWindowSilently(id);
-    DestroyAllContexts();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    s.sdlStarted = false;
 }
 
 void SetGlAttributes()
@@ -111,27 +98,7 @@ void DesktopSize(int* width, int* height)
     }
 }
 
-void Shutdown()
-{
-    StopSdl();
-}
-
 namespace {
-
-bool DisplayCanShowDialog()
-{
-    if (S().testMode)
-        return false;
-    const char* driver = S().sdlStarted ? SDL_GetCurrentVideoDriver() : std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
-        return false;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!(x11 && *x11) && !(wayland && *wayland))
-        return false;
-    // A dialog is a video call: the main thread's only.
-    return !S().sdlStarted || OnMainThread();
-}
 
 void FillMode(DEVMODEA* mode, int width, int height, int depth)
 {
@@ -269,7 +236,7 @@ int WINAPI GetSystemMetrics(int index)
     return index == SM_CXSCREEN ? width : height;
 }
 
-// Resources, cursor, message boxes
+// Resources and cursor
 
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name)
 {
@@ -295,29 +262,4 @@ int WINAPI ShowCursor(BOOL show)
     if (StartSdl() && OnMainThread())
         SDL_ShowCursor(s.cursorCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return s.cursorCounter;
-}
-
-int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
-{
-    if (CallFails("MessageBoxA"))
-        return 0;
-    std::string captionText = caption ? caption : "Error";
-    std::string bodyText = text ? text : "";
-    // Always exactly one line on stderr, whatever the text holds.
-    std::string line = captionText + ": " + bodyText;
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    std::replace(line.begin(), line.end(), '\r', ' ');
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-    if (Hooked())
-        RecordMessageBox(captionText, bodyText, type);
-    if (DisplayCanShowDialog()) {
-        Window* parent = WindowOf(owner);
-        if (!parent)
-            parent = WindowOf(ToHandle<HWND__>(S().active));
-        SDL_Window* sdlParent = (parent && parent->visible) ? parent->sdl : nullptr;
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, captionText.c_str(), bodyText.c_str(), sdlParent);
-    }
-    return IDOK;
 }

@@ -115,6 +115,8 @@ std::map<uintptr_t, std::string>& PendingTitles();
 void ApplyPendingTitles();
 
 bool OnMainThread();
+// SDL's offscreen and dummy drivers, which show nothing.
+bool InvisibleDriver(const char* driver);
 DWORD Milliseconds();  // GetTickCount without a log entry
 bool StartSdl();
 void StopSdl();
@@ -140,7 +142,6 @@ SDL_Keycode SdlKeyFromVirtual(int virtualKey);
 // GL side of windows and contexts.
 void ReleaseCurrentForWindow(uintptr_t window);
 void DestroyAllContexts();
-void DestroyWindowSilently(uintptr_t window);
 
 // Desktop size (the override of the tests, else SDL's), in pixels.
 void DesktopSize(int* width, int* height);

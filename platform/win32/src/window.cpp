@@ -213,9 +213,24 @@ void ClientSize(const Window& window, int* width, int* height)
     }
 }
 
-void DestroyWindowSilently(uintptr_t id)
+void StopSdl()
 {
-    FinishWindow(id);
+    State& s = S();
+    if (!s.sdlStarted)
+        return;
+    std::vector<uintptr_t> ids;
+    for (const auto& entry : s.windows)
+        ids.push_back(entry.first);
+    for (uintptr_t id : ids)
+        FinishWindow(id);
+    DestroyAllContexts();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    s.sdlStarted = false;
+}
+
+void Shutdown()
+{
+    StopSdl();
 }
 
 }  // namespace win32layer
