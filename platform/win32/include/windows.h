@@ -55,10 +55,11 @@
 //
 // Headless run (MO_HEADLESS=1, see headless/run.h): the offscreen driver
 // unless SDL_VIDEODRIVER names another, so MessageBoxA shows no dialog;
-// GetTickCount reads the frame clock; SwapBuffers ends a frame instead of
-// showing it; swaps never wait for the vertical sync.
+// GetTickCount reads the frame clock; SwapBuffers ends a frame, and shows a
+// virtual display's frame nowhere; swaps never wait for the vertical sync.
 //
-// Tests (win32/testing.h, library win32_testing; the program links neither):
+// Tests (win32/testing.h in the library win32_testing, which the program
+// does not link):
 // while a test records, every call below is written to the call log by its
 // name, and a call whose failure a test injects returns its failure result
 // without a side effect. "Cannot fail" marks the calls that ignore an
