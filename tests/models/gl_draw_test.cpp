@@ -4,6 +4,7 @@
 #include "models.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -138,6 +139,37 @@ TEST_F(GlContext, NeuronShowsItsOutsideFromOutside)
     EXPECT_GT(front, 0.05);
     EXPECT_LT(front, 1.0);
     EXPECT_LE(back, front);
+}
+
+TEST_F(GlContext, WingedFigureShowsItsOutsideFromTheGreetingsCamera)
+{
+    // The greetings scene's first camera at the start of its run, (c, 0, 1500) toward the
+    // origin with c near -500, then a scale of 2; the five models of the figure.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-0.05, 0.05, -0.05, 0.05, 0.1, 10000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(-500, 0, 1500, 0, 0, 0, 0, 1, 0);
+    glScalef(2, 2, 2);
+    auto drawFigure = [] {
+        DrawMeshFigureEyes();
+        DrawMeshFigureSkin();
+        DrawMeshFigureHair();
+        DrawMeshFigureWings();
+        DrawMeshFigureGarment();
+    };
+    drawFigure();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const double front = covered();
+    EXPECT_GT(front, 0.05);
+    EXPECT_LT(front, 0.9);
+    // Turned inside out, only the inner faces of the far sides are drawn: no more than that.
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFrontFace(GL_CW);
+    drawFigure();
+    glFrontFace(GL_CCW);
+    EXPECT_LE(covered(), front);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The tunnel: a torus on a 32 by 24 grid of angles, wound and lit from inside the tube,
 // textured by a planar projection.
-#include "models.h"
+#include "builders.h"
 
 namespace mg {
 
@@ -19,7 +19,7 @@ int gridIndex(int i, int j) { return (i % kColumns) * kRows + j % kRows; }
 
 } // namespace
 
-Model buildTunnel()
+Model buildTunnel(const std::string&)
 {
     Model model;
     Mesh& mesh = model.mesh;

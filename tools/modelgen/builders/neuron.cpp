@@ -3,7 +3,7 @@
 // and twig is pulled out of one point by splitting its spokes into rings. The body is
 // then fitted to the stated volume, surface area and centre of volume.
 #include "content_file.h"
-#include "models.h"
+#include "builders.h"
 
 #include <algorithm>
 #include <map>

@@ -24,6 +24,7 @@ public:
     const ContentLine& one(const std::string& key) const;
     // Throws a readable error about a line.
     [[noreturn]] void fail(const ContentLine& l, const std::string& what) const;
+    const std::string& path() const { return path_; }
     // Checks that a line has at least n words.
     void need(const ContentLine& l, std::size_t n) const;
 

@@ -1,5 +1,6 @@
-// The machine piece: a thick, flattened body on a sphere grid of 16 rings of 32
-// segments, with a notch in its rim and a dished end, from data/machine_piece.txt.
+// Authoring of the machine piece: a thick, flattened body on a sphere grid of 16 rings of 32
+// segments, with a notch in its rim and a dished end, shaped from data/machine_piece.txt into
+// data/machine_piece_positions.txt, which the build reads.
 // Every ring is fitted to its stated extents; x keeps the rule
 // x(r, s) - x(r, 32 - s) = -6.4212 sin(theta) sin(phi); the body's fullness is chosen so
 // that it encloses the stated volume. The rings next to the poles are then shaped for the
@@ -8,8 +9,10 @@
 // stated depths inside it. Last, small moves of the rings next to the poles, which keep the
 // hull, lean each pole's surface normal to its stated angle from the pole line and raise the
 // largest normal component to the stated one.
+#include "author.h"
+#include "authored.h"
+#include "builders.h"
 #include "content_file.h"
-#include "models.h"
 
 #include <algorithm>
 #include <array>
@@ -27,7 +30,6 @@ constexpr int kSegments = 32;
 constexpr int kHullRounds = 15, kHullSteps = 40; // rounds of steps that shape the hull
 constexpr int kRings = 16;
 constexpr int kNormalTerms = 6; // per position in the hull stage
-const char* const kMachinePiecePositions = "machine_piece_positions.txt";
 constexpr double kHalfX = 3.2106; // x's odd part: -3.2106 sin(theta) sin(phi)
 
 struct Params {
@@ -301,33 +303,6 @@ std::vector<Vec3> shape(const Params& p, double fullness)
                 c = 0.0001;
         }
     return pos;
-}
-
-// The grid mesh over all 482 positions (P(0), P(1, 0) to P(15, 31), P(16)), with the
-// texture coordinate of every corner when asked.
-Mesh gridMesh(const std::vector<Vec3>& positions, std::vector<Vec2>* tex)
-{
-    Mesh mesh;
-    mesh.pos = positions;
-    const int last = static_cast<int>(mesh.pos.size()) - 1;
-    auto at = [&](int r, int s) { return r == 0 ? 0 : r == kRings ? last : 1 + (r - 1) * kSegments + s % kSegments; };
-    auto v = [](int r) { return round4(2.01 * (1.0 - r / 16.0) - 0.50576); };
-    auto u = [](double c) { return round4(2.01 * c / 32.0 - 0.48009); };
-    auto tri = [&](int r0, int s0, double c0, int r1, int s1, double c1, int r2, int s2, double c2) {
-        mesh.tri.push_back({at(r0, s0), at(r1, s1), at(r2, s2)});
-        if (tex)
-            tex->insert(tex->end(), {{u(c0), v(r0)}, {u(c1), v(r1)}, {u(c2), v(r2)}});
-    };
-    for (int s = 0; s < kSegments; ++s)
-        tri(0, 0, s + 0.5, 1, s, s, 1, s + 1, s + 1);
-    for (int r = 1; r < kRings - 1; ++r)
-        for (int s = 0; s < kSegments; ++s) {
-            tri(r, s, s, r + 1, s, s, r + 1, s + 1, s + 1);
-            tri(r, s, s, r + 1, s + 1, s + 1, r, s + 1, s + 1);
-        }
-    for (int s = 0; s < kSegments; ++s)
-        tri(kRings, 0, s + 0.5, kRings - 1, s + 1, s + 1, kRings - 1, s, s);
-    return mesh;
 }
 
 std::vector<Vec3> withPoles(const Params& p, const std::vector<Vec3>& ringPos)
@@ -1467,7 +1442,7 @@ std::vector<Vec3> authorPositions(const std::string& path)
             for (int r : {1, 2, kRings - 2, kRings - 1})
                 for (int s = 0; s < kSegments; ++s)
                     ring[(r - 1) * kSegments + s] = caps[(r - 1) * kSegments + s];
-        return gridMesh(withPoles(p, ring), nullptr);
+        return machinePieceMesh(withPoles(p, ring), nullptr);
     };
     auto fullnessFor = [&]() {
         double lo = 0.6, hi = 3.0;
@@ -1494,10 +1469,6 @@ std::vector<Vec3> authorPositions(const std::string& path)
     return mesh.pos;
 }
 
-// Grid index of P(r, s): P(0), then ring by ring, then P(16).
-int gridIndex(int r, int s) { return r == 0 ? 0 : r == kRings ? 1 + (kRings - 1) * kSegments : 1 + (r - 1) * kSegments + s; }
-
-constexpr int kPositions = 2 + (kRings - 1) * kSegments;
 constexpr int kOffRounding = 5; // written normals one unit off their own rounded direction
 
 // The normal rule's direction at every position: outward, in the frame turned 175 degrees
@@ -1613,71 +1584,29 @@ std::vector<Vec3> chooseNormals(const Mesh& mesh, const std::vector<std::pair<in
     return n;
 }
 
-// The finished positions and written normals as stored in the positions file.
-struct Finished {
-    std::vector<Vec3> pos, normal;
-};
-
-Finished readFinished(const std::string& path)
-{
-    const ContentFile f(path);
-    Finished out{std::vector<Vec3>(kPositions), std::vector<Vec3>(kPositions)};
-    std::vector<char> seen(kPositions, 0);
-    for (const ContentLine* l : f.all("at")) {
-        f.need(*l, 8);
-        const double rd = l->number(0), sd = l->number(1);
-        const int r = static_cast<int>(rd), s = static_cast<int>(sd);
-        const bool pole = r == 0 || r == kRings;
-        if (rd != r || sd != s || r < 0 || r > kRings || s < 0 || s >= kSegments || (pole && s != 0))
-            f.fail(*l, "no such grid position");
-        const int i = gridIndex(r, s);
-        if (seen[i])
-            f.fail(*l, "position given twice");
-        seen[i] = 1;
-        out.pos[i] = {l->number(2), l->number(3), l->number(4)};
-        out.normal[i] = {l->number(5), l->number(6), l->number(7)};
-        if (std::fabs(length(out.normal[i]) - 1) > 0.0002)
-            f.fail(*l, "the normal is not of unit length");
-    }
-    for (int i = 0; i < kPositions; ++i)
-        if (!seen[i])
-            throw std::runtime_error(path + ": expected all " + std::to_string(kPositions) + " grid positions");
-    return out;
-}
-
 } // namespace
-
-Model buildMachinePiece(const std::string& dataDir)
-{
-    const Finished f = readFinished(dataDir + "/" + kMachinePiecePositions);
-    Model model;
-    model.mesh = gridMesh(f.pos, &model.cornerTex);
-    for (const Tri& t : model.mesh.tri)
-        for (int c : t)
-            model.cornerNormal.push_back(f.normal[c]);
-    return model;
-}
 
 std::string authorMachinePiece(const std::string& dataDir)
 {
     const std::string path = dataDir + "/machine_piece.txt";
     const Params p = readParams(path);
-    const Mesh mesh = gridMesh(authorPositions(path), nullptr);
+    const Mesh mesh = machinePieceMesh(authorPositions(path), nullptr);
     std::vector<std::pair<int, Vec3>> stated;
     for (const auto& [rs, v] : p.normals)
-        stated.push_back({gridIndex(rs.first, rs.second), v});
+        stated.push_back({machinePieceIndex(rs.first, rs.second), v});
     const std::vector<Vec3> normal = chooseNormals(mesh, stated);
     std::string text =
         "# Machine piece: the finished positions and their written normals, written by\n"
-        "# `modelgen --author-machine-piece` from machine_piece.txt. The build reads only this\n"
+        "# `modelgen_author machine_piece` from machine_piece.txt. The build reads only this\n"
         "# file. The normals follow from the positions by the normal rule (outward, in the frame\n"
         "# turned 175 degrees about x and stretched along x and z), rounded to four decimals.\n"
-        "#\n"
-        "# at ring segment  x y z  nx ny nz (the poles are ring 0 and ring 16, segment 0)\n";
+        "#\n";
+    text += madeFromLine(dataDir, "machine_piece.txt");
+    text += "#\n# at ring segment  x y z  nx ny nz (the poles are ring 0 and ring 16, segment 0)\n";
     char line[160];
     for (int r = 0; r <= kRings; ++r)
         for (int s = 0; s < ((r == 0 || r == kRings) ? 1 : kSegments); ++s) {
-            const int i = gridIndex(r, s);
+            const int i = machinePieceIndex(r, s);
             const Vec3 v = mesh.pos[i], n = normal[i];
             std::snprintf(line, sizeof line, "at %d %d  %.4f %.4f %.4f  %.4f %.4f %.4f\n", r, s, v.x, v.y, v.z, n.x, n.y,
                           n.z);

@@ -1,6 +1,10 @@
 // The chrome core: an ellipsoid on a grid of 32 segments and 16 rings whose rings are
-// displaced along z, wound clockwise seen from outside (it is seen from inside).
-#include "models.h"
+// displaced along z (the ring table is data/chrome_core.txt), wound clockwise seen from
+// outside (it is seen from inside).
+#include "builders.h"
+#include "content_file.h"
+
+#include <stdexcept>
 
 namespace mg {
 
@@ -9,22 +13,48 @@ namespace {
 constexpr int kSegments = 32;
 constexpr int kRings = 16;
 
-// Per ring 1 to 15: y, the x radius X, and z at segment 0, at segments 8 and 24, and at 16.
+// Ring r (1 to 15): y, the x radius X, and z at segment 0, at segments 8 and 24, and at 16.
 struct RingShape {
     double y, X, z0, z8, z16;
 };
-const RingShape kShape[15] = {
-    {0.8107, 0.1293, 0.0015, 0.0827, 0.1657},     {0.7636, 0.2536, -0.1296, 0.0278, 0.1923},
-    {0.6873, 0.3682, -0.3114, -0.0710, 0.1560},   {0.5845, 0.4686, -0.3468, -0.0366, 0.2482},
-    {0.4592, 0.5510, -0.2904, 0.0479, 0.4092},    {0.3163, 0.6122, -0.2910, 0.0743, 0.4864},
-    {0.1613, 0.6499, -0.3425, 0.0512, 0.4827},    {0, 0.6627, -0.4207, 0, 0.4207},
-    {-0.1613, 0.6499, -0.4827, -0.0512, 0.3425},  {-0.3163, 0.6122, -0.4864, -0.0743, 0.2910},
-    {-0.4592, 0.5510, -0.4092, -0.0479, 0.2904},  {-0.5845, 0.4686, -0.2647, 0.0200, 0.3302},
-    {-0.6873, 0.3682, -0.1892, 0.0378, 0.2783},   {-0.7636, 0.2536, -0.2048, -0.0403, 0.1172},
-    {-0.8107, 0.1293, -0.1657, -0.0827, -0.0015},
+
+struct Shape {
+    Vec3 top, bottom;
+    RingShape ring[kRings];
 };
-const Vec3 kTopPole{0, 0.8418, 0.1025};
-const Vec3 kBottomPole{0, -0.8616, -0.0818};
+
+// Reads data/chrome_core.txt: the two poles and one line per ring.
+Shape readShape(const std::string& path)
+{
+    const ContentFile f(path);
+    Shape shape;
+    bool poles[2] = {false, false}, rings[kRings] = {};
+    for (const ContentLine* l : f.all("pole")) {
+        f.need(*l, 4);
+        const double r = l->number(0);
+        if (r != 0 && r != kRings)
+            f.fail(*l, "a pole is ring 0 or ring 16");
+        (r == 0 ? shape.top : shape.bottom) = {l->number(1), l->number(2), l->number(3)};
+        poles[r != 0] = true;
+    }
+    for (const ContentLine* l : f.all("ring")) {
+        f.need(*l, 6);
+        const double rd = l->number(0);
+        const int r = static_cast<int>(rd);
+        if (rd != r || r < 1 || r >= kRings)
+            f.fail(*l, "no such ring");
+        if (rings[r])
+            f.fail(*l, "ring given twice");
+        rings[r] = true;
+        shape.ring[r] = {l->number(1), l->number(2), l->number(3), l->number(4), l->number(5)};
+    }
+    if (!poles[0] || !poles[1])
+        throw std::runtime_error(path + ": expected both poles");
+    for (int r = 1; r < kRings; ++r)
+        if (!rings[r])
+            throw std::runtime_error(path + ": expected rings 1 to 15");
+    return shape;
+}
 
 int index(int r, int s) { return ringIndex(r, s, kRings, kSegments); }
 
@@ -47,15 +77,16 @@ long long columnU(int c, int r)
 
 } // namespace
 
-Model buildChromeCore()
+Model buildChromeCore(const std::string& dataDir)
 {
+    const Shape shape = readShape(dataDir + "/chrome_core.txt");
     Model model;
     Mesh& mesh = model.mesh;
     mesh.pos.resize(2 + (kRings - 1) * kSegments);
-    mesh.pos[index(0, 0)] = kTopPole;
-    mesh.pos[index(kRings, 0)] = kBottomPole;
+    mesh.pos[index(0, 0)] = shape.top;
+    mesh.pos[index(kRings, 0)] = shape.bottom;
     for (int r = 1; r < kRings; ++r) {
-        const RingShape& g = kShape[r - 1];
+        const RingShape& g = shape.ring[r];
         for (int s = 0; s < kSegments; ++s) {
             const double phi = 11.25 * s * M_PI / 180.0, sp = std::sin(phi), cp = std::cos(phi);
             const double z = g.z8 * sp * sp + 0.5 * (g.z0 + g.z16) * cp * cp + 0.5 * (g.z0 - g.z16) * cp;

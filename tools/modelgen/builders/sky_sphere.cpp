@@ -1,6 +1,6 @@
 // The sky sphere: a 12-segment sphere of six bands, tilted 2.5 degrees about x, wound
 // to be seen from its centre.
-#include "models.h"
+#include "builders.h"
 
 namespace mg {
 
@@ -25,7 +25,7 @@ int index(int r, int s) { return ringIndex(r, s, kRings, kSegments); }
 
 } // namespace
 
-Model buildSkySphere()
+Model buildSkySphere(const std::string&)
 {
     // Untilted unit directions first: the normals are taken on the untilted sphere.
     Mesh unit;
