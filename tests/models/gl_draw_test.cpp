@@ -1,10 +1,10 @@
 // Each model drawn once on a real Mesa context: no GL error, and seen from where its
 // scene looks at it, back faces culled, it covers what it should.
+#include "gl_window.h"
 #include "models.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -15,25 +15,15 @@ constexpr int kSize = 64;
 
 class GlContext : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window_ = SDL_CreateWindow("models", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        context_ = SDL_GL_CreateContext(window_);
-        ASSERT_NE(context_, nullptr) << SDL_GetError();
-    }
+    static void SetUpTestSuite() { window_ = new GlWindow(kSize, kSize); }
     static void TearDownTestSuite()
     {
-        if (context_)
-            SDL_GL_DeleteContext(context_);
-        if (window_)
-            SDL_DestroyWindow(window_);
-        SDL_Quit();
+        delete window_;
+        window_ = nullptr;
     }
     void SetUp() override
     {
-        ASSERT_NE(context_, nullptr);
+        ASSERT_TRUE(window_ && window_->ok()) << "no OpenGL context";
         glViewport(0, 0, kSize, kSize);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -61,11 +51,9 @@ protected:
             lit += px[4 * i] > 128;
         return double(lit) / (kSize * kSize);
     }
-    static SDL_Window* window_;
-    static SDL_GLContext context_;
+    static GlWindow* window_;
 };
-SDL_Window* GlContext::window_ = nullptr;
-SDL_GLContext GlContext::context_ = nullptr;
+GlWindow* GlContext::window_ = nullptr;
 
 TEST_F(GlContext, SkySphereSurroundsItsCentre)
 {

@@ -1,9 +1,9 @@
 // Each mesh deformed and drawn on a real Mesa context: no GL error, and from its scene's
 // camera it lands where it should.
+#include "gl_window.h"
 #include "meshes.h"
 
 #include <GL/gl.h>
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,25 +15,15 @@ constexpr int kSize = 96;
 
 class MeshGl : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window_ = SDL_CreateWindow("meshes", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        context_ = SDL_GL_CreateContext(window_);
-        ASSERT_NE(context_, nullptr) << SDL_GetError();
-    }
+    static void SetUpTestSuite() { window_ = new GlWindow(kSize, kSize); }
     static void TearDownTestSuite()
     {
-        if (context_)
-            SDL_GL_DeleteContext(context_);
-        if (window_)
-            SDL_DestroyWindow(window_);
-        SDL_Quit();
+        delete window_;
+        window_ = nullptr;
     }
     void SetUp() override
     {
-        ASSERT_NE(context_, nullptr);
+        ASSERT_TRUE(window_ && window_->ok()) << "no OpenGL context";
         glViewport(0, 0, kSize, kSize);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -82,11 +72,9 @@ protected:
         width = x1 - x0 + 1;
         height = y1 - y0 + 1;
     }
-    static SDL_Window* window_;
-    static SDL_GLContext context_;
+    static GlWindow* window_;
 };
-SDL_Window* MeshGl::window_ = nullptr;
-SDL_GLContext MeshGl::context_ = nullptr;
+GlWindow* MeshGl::window_ = nullptr;
 
 TEST_F(MeshGl, WaveSphereDeformedAndDrawnFromTheSceneCamera)
 {

@@ -6,8 +6,7 @@
 // Each model is built, rounded to the values its source will send, held against its
 // expectations, and written only when every expectation holds; otherwise the tool names
 // the broken ones and exits with status 1, which fails the build. Authored data files are
-// read as committed; modelgen_author remakes them. The second form writes the two
-// vertex-array meshes (show/meshes) the same way.
+// read as committed; modelgen_author remakes them.
 #include "builders.h"
 #include "check/figure_check.h"
 #include "check/model_check.h"

@@ -1,5 +1,6 @@
 #pragma once
-// Test controls of the sound layer. The program never includes this header.
+// Test controls of the sound layer, in the library fmod3_testing. Tests only:
+// the program neither includes this header nor links the library.
 #include <cstdint>
 #include <vector>
 

@@ -1,6 +1,8 @@
 #pragma once
-// Test controls of the Windows layer. Tests only: the program never includes
-// this header.
+// Test controls of the Windows layer, in the library win32_testing. Tests
+// only: the program neither includes this header nor links the library, and
+// while no control is in use the layer's calls carry no test work beyond one
+// flag check.
 #include <windows.h>
 
 #include <cstddef>
@@ -13,8 +15,15 @@ namespace win32test {
 // Puts the layer back to its start state: destroys every window and context,
 // unregisters every class, ends the virtual display mode, clears the queue,
 // the key states, the recorders and the failure injections, and returns
-// GetTickCount to the real clock.
+// GetTickCount to the real clock. Then starts recording (RecordCalls).
 void Reset();
+
+// Whether the call log and the message box and title recorders record. Off
+// until a test turns it on (Reset does); turning it off keeps what they hold.
+void RecordCalls(bool on = true);
+// Whether any test hook is set: recording, a failure injection, manual ticks
+// or a peek hook. While none is, every call passes them at one flag check.
+bool HooksSet();
 
 // GetTickCount source. Manual ticks start at the given value and move only
 // when a test sets or advances them.
@@ -42,7 +51,7 @@ void InjectQuit();              // SIGINT / SIGTERM
 void InjectResize(HWND window, int width, int height);  // the user resizes a window
 void InjectFocus(HWND window, bool gained);             // focus gained or lost
 
-// Recorders.
+// Recorders (while recording).
 struct MessageBoxRecord {
     std::string caption;
     std::string text;

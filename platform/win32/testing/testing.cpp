@@ -1,6 +1,7 @@
-// Test controls of the layer.
+// Test controls of the layer: they set its hooks (hooks.h) and read its state.
+#include <win32/testing.h>
+
 #include "layer.h"
-#include "testing_state.h"
 
 namespace win32test {
 
@@ -32,12 +33,31 @@ void PushWindowEvent(HWND handle, Uint8 event, int data1 = 0, int data2 = 0)
     SDL_PushEvent(&e);
 }
 
+// Changes the hooks under their mutex and keeps g_hooked up to date.
+template <typename Change>
+void ChangeHooks(Change change)
+{
+    Hooks& h = TheHooks();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    change(h);
+    g_hooked = h.recording || !h.failures.empty() || h.manualTicks.load() || static_cast<bool>(h.peek);
+}
+
 }  // namespace
 
 void SetPeekHook(std::function<void()> hook)
 {
-    g_peekHookSet = static_cast<bool>(hook);
-    PeekHook() = std::move(hook);
+    ChangeHooks([&](Hooks& h) { h.peek = std::move(hook); });
+}
+
+void RecordCalls(bool on)
+{
+    ChangeHooks([&](Hooks& h) { h.recording = on; });
+}
+
+bool HooksSet()
+{
+    return Hooked();
 }
 
 void Reset()
@@ -71,45 +91,56 @@ void Reset()
         std::lock_guard<std::mutex> lock(TitleMutex());
         LiveWindows().clear();
         PendingTitles().clear();
-        TitleRecord().clear();
     }
-    ClearMessageBoxes();
-    ClearFailureSet();
-    ClearLog();
-    UseRealTicks();
-    SetPeekHook(nullptr);
+    // A test records from its reset on; nothing else is hooked.
+    ChangeHooks([](Hooks& h) {
+        h.recording = true;
+        h.calls.clear();
+        h.titles.clear();
+        h.messageBoxes.clear();
+        h.failures.clear();
+        h.manualTicks = false;
+        h.peek = nullptr;
+    });
 }
 
 void UseManualTicks(DWORD start)
 {
-    TickSource().value = start;
-    TickSource().manual = true;
+    ChangeHooks([&](Hooks& h) {
+        h.ticks = start;
+        h.manualTicks = true;
+    });
 }
 
 void SetTicks(DWORD ticks)
 {
-    TickSource().value = ticks;
+    TheHooks().ticks = ticks;
 }
 
 void AdvanceTicks(DWORD ms)
 {
-    TickSource().value += ms;
+    TheHooks().ticks += ms;
 }
 
 void UseRealTicks()
 {
-    TickSource().manual = false;
+    ChangeHooks([](Hooks& h) { h.manualTicks = false; });
 }
 
 void FailCall(const std::string& functionName, bool fail)
 {
     TestState();
-    SetFailure(functionName, fail);
+    ChangeHooks([&](Hooks& h) {
+        if (fail)
+            h.failures.insert(functionName);
+        else
+            h.failures.erase(functionName);
+    });
 }
 
 void ClearFailures()
 {
-    ClearFailureSet();
+    ChangeHooks([](Hooks& h) { h.failures.clear(); });
 }
 
 void InjectKey(int virtualKey, bool down)
@@ -182,21 +213,27 @@ void InjectQuit()
 std::vector<MessageBoxRecord> MessageBoxes()
 {
     TestState();
-    std::lock_guard<std::mutex> lock(RecorderMutex());
-    return win32layer::MessageBoxRecord();
+    Hooks& h = TheHooks();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    std::vector<MessageBoxRecord> boxes;
+    for (const MessageBoxEntry& entry : h.messageBoxes)
+        boxes.push_back({entry.caption, entry.text, entry.type});
+    return boxes;
 }
 
 void ClearMessageBoxes()
 {
     TestState();
-    std::lock_guard<std::mutex> lock(RecorderMutex());
-    win32layer::MessageBoxRecord().clear();
+    Hooks& h = TheHooks();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    h.messageBoxes.clear();
 }
 
 std::vector<std::string> Titles()
 {
-    std::lock_guard<std::mutex> lock(TitleMutex());
-    return TitleRecord();
+    Hooks& h = TheHooks();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    return std::vector<std::string>(h.titles.begin(), h.titles.end());
 }
 
 std::string AppliedTitle(HWND handle)
@@ -209,12 +246,16 @@ std::string AppliedTitle(HWND handle)
 
 std::vector<std::string> CallLog()
 {
-    return LogCopy();
+    Hooks& h = TheHooks();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    return std::vector<std::string>(h.calls.begin(), h.calls.end());
 }
 
 void ClearCallLog()
 {
-    ClearLog();
+    Hooks& h = TheHooks();
+    std::lock_guard<std::mutex> lock(h.mutex);
+    h.calls.clear();
 }
 
 DWORD PriorityClass()
