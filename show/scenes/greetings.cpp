@@ -2,7 +2,7 @@
 // camera cuts between set-ups on the music's sync events, each set-up drifting
 // with a coordinate that grows while the scene runs; a framing picture lies
 // over it all, and on fifteen sync events the name of a greeted group shakes
-// in the clear band at its lower left.
+// on the picture's ribbon at the lower left.
 #include <GL/glu.h>
 
 #include <cstdlib>
