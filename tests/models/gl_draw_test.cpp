@@ -11,34 +11,16 @@
 
 namespace {
 
-constexpr int kSize = 64;
-
-class GlContext : public testing::Test {
+class GlContext : public GlWindowTest<64> {
 protected:
-    static void SetUpTestSuite() { window_ = new GlWindow(kSize, kSize); }
-    static void TearDownTestSuite()
-    {
-        delete window_;
-        window_ = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(window_ && window_->ok()) << "no OpenGL context";
-        glViewport(0, 0, kSize, kSize);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_LIGHTING);
+        GlWindowTest::SetUp();
         glDisable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE); // back faces culled, counter-clockwise front faces
-        glColor3f(1, 1, 1);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glFrustum(-0.1, 0.1, -0.1, 0.1, 0.1, 10000); // 90 degrees across
         glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        while (glGetError() != GL_NO_ERROR) {
-        }
     }
     // Share of the pixels that the draw lit.
     static double covered()
@@ -51,9 +33,7 @@ protected:
             lit += px[4 * i] > 128;
         return double(lit) / (kSize * kSize);
     }
-    static GlWindow* window_;
 };
-GlWindow* GlContext::window_ = nullptr;
 
 TEST_F(GlContext, SkySphereSurroundsItsCentre)
 {

@@ -11,36 +11,19 @@
 
 namespace {
 
-constexpr int kSize = 96;
-
-class MeshGl : public testing::Test {
+class MeshGl : public GlWindowTest<96> {
 protected:
-    static void SetUpTestSuite() { window_ = new GlWindow(kSize, kSize); }
-    static void TearDownTestSuite()
-    {
-        delete window_;
-        window_ = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(window_ && window_->ok()) << "no OpenGL context";
-        glViewport(0, 0, kSize, kSize);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_TEXTURE_2D);
+        GlWindowTest::SetUp();
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        glEnable(GL_CULL_FACE);
-        glColor3f(1, 1, 1);
         // The scenes' projection: 60 degrees vertical field of view, near 0.1, far 10000.
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         const double h = 0.1 * std::tan(30.0 * M_PI / 180.0);
         glFrustum(-h, h, -h, h, 0.1, 10000);
         glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        while (glGetError() != GL_NO_ERROR) {
-        }
     }
     // Lit pixels in the rows [y0, y1) and columns [x0, x1).
     static int Lit(int x0, int y0, int x1, int y1)
@@ -72,9 +55,7 @@ protected:
         width = x1 - x0 + 1;
         height = y1 - y0 + 1;
     }
-    static GlWindow* window_;
 };
-GlWindow* MeshGl::window_ = nullptr;
 
 TEST_F(MeshGl, WaveSphereDeformedAndDrawnFromTheSceneCamera)
 {
