@@ -10,7 +10,7 @@ packages=(
   libopenmpt-dev libvorbis-dev libmpg123-dev libmp3lame-dev
   zlib1g-dev libpng-dev
   libfreetype-dev fonts-dejavu-core libcairo2-dev
-  imagemagick
+  imagemagick apitrace valgrind
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
 )

@@ -1,9 +1,22 @@
 // show_bench: frame times of the real program on the deterministic headless
-// run, per scene. Runs the whole show at the nominal 60 Hz step with a frame
-// log, then prints, per scene, the median, 95th percentile and worst frame
-// time, the scene's first frame (its Init's loading) against its median, the
-// time to the first frame and the whole run's time.
-// Usage: show_bench [program]   (default: the built program)
+// run, per scene, and the program's overhead over the GL floor.
+//
+// 1. Runs the whole show at the nominal 60 Hz step with a frame log and
+//    prints, per scene, the median, 95th percentile and worst frame time, the
+//    scene's first frame (its Init's loading) against its median, the time to
+//    the first frame and the whole run's time.
+// 2. Traces the same run with apitrace and replays the trace with
+//    `eglretrace --benchmark`, timing every replayed frame. The replay makes
+//    exactly the program's GL calls with none of its own work, so the
+//    program's frame time over the replay's, per scene, is our overhead.
+//    The trace also shows the swap interval the run set (it must be 0).
+//
+// The program and the replay are each run several times (--runs, default 3)
+// and every frame keeps its best time, which filters out what other processes
+// on the machine cost. A scene's first frame (its Init) is left out of both.
+//
+// Usage: show_bench [--runs N] [--no-trace] [--keep-trace] [program]
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +24,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +40,8 @@ const Scene kScenes[] = {{"intro", 0},        {"neurons", 13007}, {"wave", 28009
                          {"machine", 53006},  {"greetings", 66009}, {"morph", 95006}, {"tunnel", 115005},
                          {"end", 132000},     {"(last frame)", 227000}};
 const int kSceneCount = int(sizeof kScenes / sizeof kScenes[0]);
+// The environment of the deterministic run, whatever display the caller has.
+const char kRun[] = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy MO_HEADLESS=1";
 
 int SceneAt(uint32_t demoMs)
 {
@@ -42,62 +59,305 @@ double Percentile(std::vector<double> v, double p)
     return v[i];
 }
 
+double Sum(const std::vector<double>& v)
+{
+    double s = 0.0;
+    for (double x : v) s += x;
+    return s;
+}
+
+std::string Quote(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+bool Succeeded(int status)
+{
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs a shell command and returns its standard output; false when it failed.
+bool Capture(const std::string& command, std::string* output)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return false;
+    char buffer[65536];
+    size_t n = 0;
+    output->clear();
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
+    return Succeeded(pclose(pipe));
+}
+
+bool OnPath(const char* tool)
+{
+    return std::system((std::string("command -v ") + tool + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+struct Frame {
+    uint32_t clock = 0;  // the frame clock of the frame (ms)
+    double ms = 0.0;     // wall time of the frame
+};
+
+// One run of the program with a frame log; `wrapper` goes before the program
+// (empty, or a tracer). Returns the frames, empty when the run failed.
+std::vector<Frame> RunProgram(const std::string& program, const std::string& log, const std::string& wrapper,
+                              double* seconds)
+{
+    const std::string command = std::string(kRun) + " MO_FRAME_LOG=" + Quote(log) + " " + wrapper + " " +
+                                Quote(program) + " > /dev/null 2>&1";
+    const auto start = std::chrono::steady_clock::now();
+    const int status = std::system(command.c_str());
+    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<Frame> frames;
+    if (!Succeeded(status)) {
+        std::fprintf(stderr, "show_bench: the program failed (status %d): %s\n", status, command.c_str());
+        std::remove(log.c_str());
+        return frames;
+    }
+    std::ifstream in(log);
+    unsigned long long frame = 0;
+    uint32_t clock = 0;
+    long long us = 0;
+    while (in >> frame >> clock >> us) {
+        if (frame != frames.size()) break;
+        frames.push_back({clock, double(us) / 1000.0});
+    }
+    std::remove(log.c_str());
+    return frames;
+}
+
+// The frame times of one replay: from the end of the frame before (or the
+// replay's start) to the end of the frame, as the program's frame log
+// measures them. `benchmark` gets the replay's own "Rendered ..." line.
+std::vector<double> Replay(const std::string& trace, std::string* benchmark)
+{
+    std::string output;
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY WAFFLE_PLATFORM=surfaceless_egl eglretrace "
+                                "--headless --benchmark --pframes='opengl: CPU Start, CPU Duration' " +
+                                Quote(trace) + " 2>/dev/null";
+    std::vector<double> times;
+    if (!Capture(command, &output)) return times;
+    std::istringstream lines(output);
+    std::string line;
+    double previousEnd = 0.0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("Rendered ", 0) == 0) *benchmark = line;
+        if (line.rfind("frame\t", 0) != 0) continue;
+        long long start = 0, duration = 0;
+        if (std::sscanf(line.c_str() + 6, "%lld %lld", &start, &duration) != 2) continue;
+        const double end = double(start + duration) / 1e6;
+        times.push_back(end - previousEnd);
+        previousEnd = end;
+    }
+    return times;
+}
+
+// The scene of each frame: frame n draws at the demo clock of frame n - 1's
+// frame clock.
+std::vector<int> ScenesOf(const std::vector<Frame>& frames)
+{
+    std::vector<int> scenes;
+    uint32_t previous = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        scenes.push_back(SceneAt(i == 0 ? 0 : previous));
+        previous = frames[i].clock;
+    }
+    return scenes;
+}
+
+// Every frame's best time over the runs.
+std::vector<double> BestOf(const std::vector<std::vector<double>>& runs)
+{
+    std::vector<double> best = runs.front();
+    for (const auto& run : runs)
+        for (size_t i = 0; i < best.size(); ++i) best[i] = std::min(best[i], run[i]);
+    return best;
+}
+
+// The steady frames of each scene (its first frame, the Init, left out).
+std::vector<std::vector<double>> PerScene(const std::vector<int>& scenes, const std::vector<double>& times)
+{
+    std::vector<std::vector<double>> out(kSceneCount);
+    for (size_t i = 1; i < times.size(); ++i)
+        if (scenes[i] == scenes[i - 1]) out[scenes[i]].push_back(times[i]);
+    return out;
+}
+
+void PrintFrameTable(const std::vector<Frame>& frames, const std::vector<int>& scenes, double seconds)
+{
+    std::vector<std::vector<double>> times(kSceneCount);
+    std::vector<double> first(kSceneCount, -1.0);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (i == 0 || scenes[i] != scenes[i - 1])
+            first[scenes[i]] = frames[i].ms;  // the frame of the scene's Init
+        else
+            times[scenes[i]].push_back(frames[i].ms);
+    }
+    std::printf("%-13s %7s %9s %9s %9s %9s %12s\n", "scene", "frames", "median", "p95", "worst", "first",
+                "first/median");
+    for (int i = 0; i < kSceneCount - 1; ++i) {
+        const auto& v = times[i];
+        const double median = Percentile(v, 0.5);
+        std::printf("%-13s %7zu %7.2f ms %7.2f ms %7.2f ms %7.2f ms %12.1f\n", kScenes[i].name, v.size() + 1, median,
+                    Percentile(v, 0.95), v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()), first[i],
+                    median > 0 ? first[i] / median : 0.0);
+    }
+    std::printf("time to the first frame (start-up and the first Inits): %.1f ms\n", frames.front().ms);
+    std::printf("whole show headless: %zu frames in %.1f s (%.2f ms a frame)\n", frames.size(), seconds,
+                1000.0 * seconds / double(frames.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string program = argc > 1 ? argv[1] : MO_PROGRAM;
-    const std::string log = "/tmp/mo_show_bench_" + std::to_string(getpid()) + ".log";
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy MO_HEADLESS=1 MO_FRAME_LOG='" +
-                                log + "' '" + program + "' > /dev/null 2>&1";
-    const auto start = std::chrono::steady_clock::now();
-    const int status = std::system(command.c_str());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "show_bench: the program failed (status %d)\n", status);
-        return 1;
-    }
-
-    // Frame n draws at the demo clock of frame n - 1's frame clock.
-    std::vector<std::vector<double>> times(kSceneCount);
-    std::vector<double> first(kSceneCount, -1.0);
-    std::ifstream in(log);
-    unsigned long long frame = 0;
-    uint32_t clock = 0, previousClock = 0;
-    long long us = 0;
-    double firstFrameMs = -1.0;
-    size_t frames = 0;
-    while (in >> frame >> clock >> us) {
-        const uint32_t demo = frame == 0 ? 0 : previousClock;
-        previousClock = clock;
-        const int scene = SceneAt(demo);
-        const double ms = double(us) / 1000.0;
-        if (frame == 0) {
-            firstFrameMs = ms;
-        } else if (first[scene] < 0.0) {
-            first[scene] = ms;  // the frame of the scene's Init
+    std::string program = MO_PROGRAM;
+    int runs = 3;
+    bool trace = true;
+    bool keepTrace = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--no-trace") {
+            trace = false;
+        } else if (arg == "--keep-trace") {
+            keepTrace = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "usage: show_bench [--runs N] [--no-trace] [--keep-trace] [program]\n");
+            return 2;
         } else {
-            times[scene].push_back(ms);
+            program = arg;
         }
-        ++frames;
     }
-    std::remove(log.c_str());
-    if (frames == 0) {
-        std::fprintf(stderr, "show_bench: no frame log\n");
+
+    char folderTemplate[] = "/tmp/mo_show_bench_XXXXXX";
+    if (mkdtemp(folderTemplate) == nullptr) {
+        std::perror("show_bench: mkdtemp");
+        return 1;
+    }
+    const std::string folder = folderTemplate;
+    const std::string log = folder + "/frames.log";
+
+    // The program, untraced.
+    std::vector<std::vector<double>> programRuns;
+    std::vector<Frame> firstRun;
+    double firstSeconds = 0.0;
+    for (int r = 0; r < runs; ++r) {
+        std::fprintf(stderr, "show_bench: program run %d of %d\n", r + 1, runs);
+        double seconds = 0.0;
+        const std::vector<Frame> frames = RunProgram(program, log, "", &seconds);
+        if (frames.empty()) {
+            std::fprintf(stderr, "show_bench: no frame log\n");
+            return 1;
+        }
+        if (r == 0) {
+            firstRun = frames;
+            firstSeconds = seconds;
+        } else if (frames.size() != firstRun.size() || frames.back().clock != firstRun.back().clock) {
+            std::fprintf(stderr, "show_bench: run %d drew %zu frames, run 1 %zu: the run is not deterministic\n",
+                         r + 1, frames.size(), firstRun.size());
+            return 1;
+        }
+        std::vector<double> ms;
+        for (const Frame& f : frames) ms.push_back(f.ms);
+        programRuns.push_back(ms);
+    }
+    const std::vector<int> scenes = ScenesOf(firstRun);
+    const size_t frameCount = firstRun.size();
+
+    if (!trace) {
+        PrintFrameTable(firstRun, scenes, firstSeconds);
+        rmdir(folder.c_str());
+        return 0;
+    }
+    if (!OnPath("apitrace") || !OnPath("eglretrace")) {
+        PrintFrameTable(firstRun, scenes, firstSeconds);
+        std::fprintf(stderr, "show_bench: apitrace and eglretrace are needed for the overhead table "
+                             "(Debian package apitrace; scripts/setup.sh installs it)\n");
+        rmdir(folder.c_str());
         return 1;
     }
 
-    std::printf("%-13s %7s %9s %9s %9s %9s %12s\n", "scene", "frames", "median", "p95", "worst", "first", "first/median");
-    for (int i = 0; i < kSceneCount - 1; ++i) {
-        const auto& v = times[i];
-        const double median = Percentile(v, 0.5);
-        const double firstMs = i == 0 ? firstFrameMs : first[i];
-        std::printf("%-13s %7zu %7.2f ms %7.2f ms %7.2f ms %7.2f ms %12.1f\n", kScenes[i].name, v.size() + 1, median,
-                    Percentile(v, 0.95), v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()), firstMs,
-                    median > 0 ? firstMs / median : 0.0);
+    // The same run traced: the frame log's per-frame glFinish is in the
+    // trace, so the replay finishes every frame as the program does.
+    const std::string traceFile = folder + "/show.trace";
+    std::fprintf(stderr, "show_bench: tracing the run with apitrace\n");
+    double tracedSeconds = 0.0;
+    const std::vector<Frame> traced =
+        RunProgram(program, log, "apitrace trace --api egl --output " + Quote(traceFile), &tracedSeconds);
+    bool ok = traced.size() == frameCount;
+    if (!ok) std::fprintf(stderr, "show_bench: the traced run drew %zu frames, not %zu\n", traced.size(), frameCount);
+
+    // The swap interval the run set: the deterministic run never waits for
+    // a vertical sync.
+    std::string swapCalls;
+    std::vector<std::string> intervals;
+    if (ok && Capture("apitrace dump --grep='SwapInterval' " + Quote(traceFile) + " 2>/dev/null", &swapCalls)) {
+        std::istringstream lines(swapCalls);
+        std::string line;
+        while (std::getline(lines, line)) {
+            const size_t at = line.find("interval = ");
+            if (at != std::string::npos) intervals.push_back(line.substr(at + 11, line.find_first_of(",)", at) - at - 11));
+        }
     }
-    std::printf("time to the first frame (start-up and the first Inits): %.1f ms\n", firstFrameMs);
-    std::printf("whole show headless: %zu frames in %.1f s (%.2f ms a frame)\n", frames, seconds,
-                1000.0 * seconds / double(frames));
+
+    std::vector<std::vector<double>> replayRuns;
+    std::vector<std::string> benchmarkLines;
+    for (int r = 0; ok && r < runs; ++r) {
+        std::fprintf(stderr, "show_bench: replay %d of %d\n", r + 1, runs);
+        std::string line;
+        std::vector<double> times = Replay(traceFile, &line);
+        // The calls after the last frame (the Releases) make one more frame.
+        if (times.size() < frameCount) {
+            std::fprintf(stderr, "show_bench: the replay timed %zu frames, not %zu\n", times.size(), frameCount);
+            ok = false;
+            break;
+        }
+        times.resize(frameCount);
+        replayRuns.push_back(times);
+        benchmarkLines.push_back(line);
+    }
+    if (!keepTrace) std::remove(traceFile.c_str());
+    rmdir(folder.c_str());
+
+    std::printf("\nframe times of the program (run 1 of %d)\n", runs);
+    PrintFrameTable(firstRun, scenes, firstSeconds);
+    if (!ok) return 1;
+
+    const auto programScenes = PerScene(scenes, BestOf(programRuns));
+    const auto replayScenes = PerScene(scenes, BestOf(replayRuns));
+    std::printf("\noverhead over the GL floor (apitrace replay), best of %d runs per frame, Init frames left out\n",
+                runs);
+    std::printf("%-13s %7s %12s %12s %9s %12s %12s %9s\n", "scene", "frames", "program med", "replay med", "ratio",
+                "program sum", "replay sum", "ratio");
+    double programTotal = 0.0, replayTotal = 0.0;
+    for (int i = 0; i < kSceneCount - 1; ++i) {
+        const auto& p = programScenes[i];
+        const auto& q = replayScenes[i];
+        const double pm = Percentile(p, 0.5), qm = Percentile(q, 0.5);
+        programTotal += Sum(p);
+        replayTotal += Sum(q);
+        std::printf("%-13s %7zu %9.3f ms %9.3f ms %9.3f %9.1f ms %9.1f ms %9.3f\n", kScenes[i].name, p.size(), pm, qm,
+                    qm > 0 ? pm / qm : 0.0, Sum(p), Sum(q), Sum(q) > 0 ? Sum(p) / Sum(q) : 0.0);
+    }
+    std::printf("%-13s %7s %12s %12s %9s %9.1f ms %9.1f ms %9.3f\n", "all scenes", "", "", "", "", programTotal,
+                replayTotal, replayTotal > 0 ? programTotal / replayTotal : 0.0);
+    for (size_t r = 0; r < benchmarkLines.size(); ++r)
+        std::printf("eglretrace --benchmark, replay %zu: %s\n", r + 1, benchmarkLines[r].c_str());
+    std::printf("traced run: %.1f s\n", tracedSeconds);
+    std::string joined;
+    bool allZero = !intervals.empty();
+    for (const std::string& v : intervals) {
+        joined += (joined.empty() ? "" : ", ") + v;
+        allZero = allZero && v == "0";
+    }
+    std::printf("swap interval set by the run: %s\n", intervals.empty() ? "(never set)" : joined.c_str());
+    if (!allZero) {
+        std::fprintf(stderr, "show_bench: the deterministic run must set swap interval 0\n");
+        return 1;
+    }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <sstream>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace headless {
@@ -126,6 +127,22 @@ void Capture(uint32_t at, int width, int height)
     if (!WritePng(path, flipped, width, height)) std::fprintf(stderr, "headless run: cannot write %s\n", path.c_str());
 }
 
+// A GL tracer or debugger that advertises GL_GREMEDY_frame_terminator is told
+// where each frame ends: the headless run never swaps, so without it a trace
+// of the run is one long frame. Looked up once, with the first frame's
+// context current; without such a tool this stays null.
+using FrameTerminator = void (*)();
+
+FrameTerminator TracerFrameTerminator()
+{
+    static const FrameTerminator terminator = []() -> FrameTerminator {
+        const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        if (extensions == nullptr || std::strstr(extensions, "GL_GREMEDY_frame_terminator") == nullptr) return nullptr;
+        return reinterpret_cast<FrameTerminator>(dlsym(RTLD_DEFAULT, "glFrameTerminatorGREMEDY"));
+    }();
+    return terminator;
+}
+
 std::string Absolute(const std::string& path)
 {
     if (path.empty() || path[0] == '/') return path;
@@ -203,6 +220,7 @@ void EndFrame(int width, int height)
                      static_cast<long long>(us));
         r.lastFrameEnd = now;
     }
+    if (const FrameTerminator terminator = TracerFrameTerminator()) terminator();
     if (r.hook) r.hook(r.frame, r.clock);
     const uint32_t step = r.settings.step ? r.settings.step(r.frame) : NominalStep(r.frame);
     r.clock += step;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "sound_fixtures.h"
@@ -77,6 +78,84 @@ protected:
         EXPECT_EQ(FMUSIC_FreeSong(song), 1);
     }
 };
+
+// A stream and a module, each played to its end by the output's thread while
+// this thread waits: the stream's end callback comes once, off this thread;
+// the module's last Zxx fires and nothing after; both are freed after.
+struct EndRecord {
+    std::mutex mu;
+    int ends = 0;
+    std::thread::id thread;
+};
+
+signed char RecordEnd(FSOUND_STREAM*, void* data, int, void* user)
+{
+    if (data != nullptr) return 1;
+    auto* r = static_cast<EndRecord*>(user);
+    std::lock_guard<std::mutex> lock(r->mu);
+    ++r->ends;
+    r->thread = std::this_thread::get_id();
+    return 1;
+}
+
+void PlaysToTheEndOffTheCallersThread()
+{
+    EndRecord record;
+    const auto wave = sound_fixtures::MakeWave(4410, 2);  // 100 ms
+    FSOUND_STREAM* stream =
+        FSOUND_Stream_Open(reinterpret_cast<const char*>(wave.data()), FSOUND_LOADMEMORY, 0, int(wave.size()));
+    ASSERT_NE(stream, nullptr);
+    FSOUND_Stream_SetEndCallback(stream, &RecordEnd, &record);
+    ASSERT_GE(FSOUND_Stream_PlayEx(FSOUND_FREE, stream, nullptr, 0), 0);
+
+    // Eight rows of 20 ms, Z on the last.
+    auto m = MakeModule({8});
+    m.patterns[0].At(0, 0).note = xm::Note(0, 4);
+    m.patterns[0].At(0, 0).instrument = 1;
+    SetEffect(m, 0, 7, 1, xm::kSync, 7);
+    const auto bytes = xm::Write(m);
+    FMUSIC_MODULE* song = LoadSong(bytes);
+    ASSERT_NE(song, nullptr);
+    FMUSIC_SetZxxCallback(song, &ZxxRecorder::Callback);
+    ASSERT_EQ(FMUSIC_PlaySong(song), 1);
+
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(record.mu);
+            if (record.ends > 0 && ZxxRecorder::Get().Count() > 0) break;
+        }
+        ASSERT_LT(Clock::now(), end) << "the stream or the module did not end";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // past both ends
+    {
+        std::lock_guard<std::mutex> lock(record.mu);
+        EXPECT_EQ(record.ends, 1);
+        EXPECT_NE(record.thread, std::this_thread::get_id());
+    }
+    const auto events = ZxxRecorder::Get().Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].parameter, 7);
+    EXPECT_NE(events[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(FSOUND_Stream_Close(stream), 1);
+    EXPECT_EQ(FMUSIC_FreeSong(song), 1);
+}
+
+TEST_F(RealTimeOutput, DevicePlaysAStreamAndAModuleToTheirEnds)
+{
+    ASSERT_EQ(FSOUND_Init(44100, 32, 0), 1);
+    ASSERT_EQ(fmod3_testing::CurrentOutput(), fmod3_testing::Output::Device);
+    PlaysToTheEndOffTheCallersThread();
+}
+
+TEST_F(RealTimeOutput, SilentOutputPlaysAStreamAndAModuleToTheirEnds)
+{
+    fmod3_testing::SetDeviceFailure(true);
+    ASSERT_EQ(FSOUND_Init(44100, 32, 0), 1);
+    ASSERT_EQ(fmod3_testing::CurrentOutput(), fmod3_testing::Output::Silent);
+    PlaysToTheEndOffTheCallersThread();
+}
 
 TEST_F(RealTimeOutput, DevicePlaysTheModuleAndFiresOnTheAudioThread)
 {

@@ -138,8 +138,9 @@ TEST_P(BrokenStream, FailsTheCheck)
     std::vector<mg::FRow> rows = rowsOf(model.draw);
     breakage.apply(rows);
     const std::vector<std::string> failures = mg::checkModel(*mg::findModel(model.function), rows);
+    const std::string expected = breakage.expectedFailure;
     const bool named = std::any_of(failures.begin(), failures.end(), [&](const std::string& f) {
-        return f.find(breakage.expectedFailure) != std::string::npos;
+        return f.find(expected) != std::string::npos;
     });
     EXPECT_TRUE(named) << "expected a failure naming \"" << breakage.expectedFailure << "\", got:\n" << joined(failures);
 }

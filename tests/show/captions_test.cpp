@@ -5,9 +5,11 @@
 #include <GL/gl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "end_scroller.h"
 #include "show.h"
@@ -73,6 +75,60 @@ TEST(SyncTitle, EveryZxxEventRaisesTheCounterAndRewritesTheTitle)
     bool sawFour = false;
     for (const Call& c : r.calls) sawFour = sawFour || c.sync == 4;
     EXPECT_FALSE(sawFour);
+}
+
+// As when watched: the music plays on the sound output's thread, which counts
+// the Zxx events and writes the title while the main loop draws; the show is
+// ended by Escape while the music still plays, and nothing counts after.
+TEST(SyncTitle, OnTheSoundThreadWhileTheShowDrawsAndNotAfterItEnded)
+{
+    sync_buffer = 0;
+    const std::vector<int> rows = {10, 20, 30, 40, 50, 60};  // 0.2 s to 1.2 s into the music
+    auto members = BuiltContent({"marble_orchestra.oxm"});
+    members.push_back({"marble_orchestra.oxm", SyncModule(rows, 3000)});  // plays for a minute
+    Options options;
+    options.dataBin = PackDataBin(members);
+    options.recordTextures = false;
+    options.realTime = true;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // safety net
+    bool pressed = false;
+    options.beforeTurn = [&](uint64_t) {
+        if (pressed) return;
+        if (sync_buffer.load() >= rows.size() || std::chrono::steady_clock::now() > limit) {
+            win32test::InjectKey(VK_ESCAPE, true);
+            pressed = true;
+        }
+    };
+    Result r = RunShow(options);
+    const uint32_t atEnd = sync_buffer.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // ten rows of the module
+    EXPECT_EQ(sync_buffer.load(), atEnd);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.boxes.empty());
+    ASSERT_GE(atEnd, rows.size());
+    EXPECT_GT(r.frames, 1u);
+    // One title per event, counted in order, on a demo clock that only moves on.
+    std::vector<std::string> sync;
+    for (const std::string& t : r.titles)
+        if (t.rfind("sync_buffer=", 0) == 0) sync.push_back(t);
+    ASSERT_EQ(sync.size(), atEnd);
+    int lastWhen = 0;
+    for (size_t i = 0; i < sync.size(); ++i) {
+        SCOPED_TRACE(sync[i]);
+        int counter = 0, minutes = 0, seconds = 0, ms = 0;
+        ASSERT_EQ(std::sscanf(sync[i].c_str(), "sync_buffer= %d  CurrentTime = %d:%d:%d", &counter, &minutes, &seconds,
+                              &ms),
+                  4);
+        EXPECT_EQ(counter, int(i) + 1);
+        const int when = minutes * 60000 + seconds * 1000 + ms;
+        EXPECT_GE(when, lastWhen);
+        lastWhen = when;
+    }
+    // The music was released while it played, before the intro.
+    std::vector<std::string> releases;
+    for (const Call& c : r.calls)
+        if (c.kind == 'X') releases.push_back(Describe(c));
+    EXPECT_EQ(releases, (std::vector<std::string>{"X music", "X intro"}));
 }
 
 namespace {

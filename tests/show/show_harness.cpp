@@ -265,19 +265,23 @@ Result RunShow(const Options& options)
 
     win32test::Reset();
     fmod3_testing::SetManualOutput(false);
-    headless::Settings settings;
-    settings.step = options.step;
-    headless::Enable(settings);
+    if (!options.realTime) {
+        headless::Settings settings;
+        settings.step = options.step;
+        headless::Enable(settings);
+        headless::SetFrameHook([&](uint64_t frame, uint32_t clock) {
+            result.frames = frame + 1;
+            if (options.atSwap) options.atSwap(frame, clock);
+        });
+    }
     bool wrapped = false;
-    headless::SetFrameHook([&](uint64_t frame, uint32_t clock) {
-        result.frames = frame + 1;
-        if (options.atSwap) options.atSwap(frame, clock);
-    });
+    uint64_t turns = 0;
     win32test::SetPeekHook([&]() {
         if (!wrapped) {
             WrapParts();
             wrapped = true;
         }
+        if (options.realTime) result.frames = turns++;
         if (options.beforeTurn) options.beforeTurn(result.frames);
         if (result.frames >= options.maxFrames && !result.closedBySafetyNet) {
             result.closedBySafetyNet = true;

@@ -67,6 +67,10 @@ struct Options {
     bool recordTextures = true;
     // Safety net: a run that has not ended by then is closed from outside.
     uint64_t maxFrames = 200000;
+    // The show as when watched: the real clock, the music mixed on the sound
+    // output's own thread. `step` and `atSwap` are not used; `frames` counts
+    // the turns of the main loop, and every call is in frame 0.
+    bool realTime = false;
 };
 
 struct Result {

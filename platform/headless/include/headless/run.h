@@ -23,6 +23,9 @@
 //                       previous frame's end, or from the program's start for
 //                       the first frame)
 //
+// A GL tracer or debugger that advertises GL_GREMEDY_frame_terminator (apitrace
+// does) is told where every frame ends, since the run itself never swaps.
+//
 // Relative paths are taken from the folder the program was started in (the
 // environment is read before the program enters its own folder).
 //
