@@ -101,6 +101,7 @@ void eyeFacts(const Analysis& a, Report& rep)
     rep.equal(static_cast<long long>(partner.size()), 168, kName + " positions of the first eye");
     rep.equal(farther, 0, kName + " second eye positions off the mirror by more than one unit in one coordinate");
     rep.equal(oneUnit, 8, kName + " second eye positions one unit off the mirror");
+    rep.equal(exact, 160, kName + " second eye positions exactly on the mirror");
 
     // Rings: sizes, the flat back cap and rim, the ring table.
     const std::map<int, int> ring = ringsOf(a);
