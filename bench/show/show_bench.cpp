@@ -11,9 +11,10 @@
 //    program's frame time over the replay's, per scene, is our overhead.
 //    The trace also shows the swap interval the run set (it must be 0).
 //
-// The program and the replay are each run several times (--runs, default 3)
-// and every frame keeps its best time, which filters out what other processes
-// on the machine cost. A scene's first frame (its Init) is left out of both.
+// The program and the replay take turns, several times each (--runs, default
+// 3), and every frame keeps its best time, which filters out most of what other
+// processes on the machine cost. A scene's first frame (its Init) is left out
+// of both.
 //
 // Usage: show_bench [--runs N] [--no-trace] [--keep-trace] [program]
 #include <sys/stat.h>
@@ -240,92 +241,86 @@ int main(int argc, char** argv)
     }
     const std::string folder = folderTemplate;
     const std::string log = folder + "/frames.log";
+    const std::string traceFile = folder + "/show.trace";
+    auto finish = [&](int code) {
+        if (!keepTrace) std::remove(traceFile.c_str());
+        rmdir(folder.c_str());
+        if (keepTrace && trace) std::fprintf(stderr, "show_bench: the trace is %s\n", traceFile.c_str());
+        return code;
+    };
+    if (trace && (!OnPath("apitrace") || !OnPath("eglretrace"))) {
+        std::fprintf(stderr, "show_bench: apitrace and eglretrace are needed for the overhead table "
+                             "(Debian package apitrace; scripts/setup.sh installs it), or give --no-trace\n");
+        return finish(1);
+    }
 
-    // The program, untraced.
-    std::vector<std::vector<double>> programRuns;
+    // The run traced first: the frame log's per-frame glFinish is in the
+    // trace, so the replay finishes every frame as the program does.
+    std::vector<Frame> traced;
+    double tracedSeconds = 0.0;
+    std::vector<std::string> intervals;
+    if (trace) {
+        std::fprintf(stderr, "show_bench: tracing the run with apitrace\n");
+        traced = RunProgram(program, log, "apitrace trace --api egl --output " + Quote(traceFile), &tracedSeconds);
+        if (traced.empty()) return finish(1);
+        // The swap interval the run set: the deterministic run never waits
+        // for a vertical sync.
+        std::string swapCalls;
+        if (Capture("apitrace dump --grep='SwapInterval' " + Quote(traceFile) + " 2>/dev/null", &swapCalls)) {
+            std::istringstream lines(swapCalls);
+            std::string line;
+            while (std::getline(lines, line)) {
+                const size_t at = line.find("interval = ");
+                if (at != std::string::npos)
+                    intervals.push_back(line.substr(at + 11, line.find_first_of(",)", at) - at - 11));
+            }
+        }
+    }
+
+    // The program untraced and the replay, taking turns, so that both meet
+    // the same load from the rest of the machine.
+    std::vector<std::vector<double>> programRuns, replayRuns;
+    std::vector<std::string> benchmarkLines;
     std::vector<Frame> firstRun;
     double firstSeconds = 0.0;
     for (int r = 0; r < runs; ++r) {
         std::fprintf(stderr, "show_bench: program run %d of %d\n", r + 1, runs);
         double seconds = 0.0;
         const std::vector<Frame> frames = RunProgram(program, log, "", &seconds);
-        if (frames.empty()) {
-            std::fprintf(stderr, "show_bench: no frame log\n");
-            return 1;
+        if (frames.empty()) return finish(1);
+        const std::vector<Frame>& reference = r == 0 ? (trace ? traced : frames) : firstRun;
+        if (frames.size() != reference.size() || frames.back().clock != reference.back().clock) {
+            std::fprintf(stderr, "show_bench: a run drew %zu frames, another %zu: the run is not deterministic\n",
+                         frames.size(), reference.size());
+            return finish(1);
         }
         if (r == 0) {
             firstRun = frames;
             firstSeconds = seconds;
-        } else if (frames.size() != firstRun.size() || frames.back().clock != firstRun.back().clock) {
-            std::fprintf(stderr, "show_bench: run %d drew %zu frames, run 1 %zu: the run is not deterministic\n",
-                         r + 1, frames.size(), firstRun.size());
-            return 1;
         }
         std::vector<double> ms;
         for (const Frame& f : frames) ms.push_back(f.ms);
         programRuns.push_back(ms);
-    }
-    const std::vector<int> scenes = ScenesOf(firstRun);
-    const size_t frameCount = firstRun.size();
+        if (!trace) continue;
 
-    if (!trace) {
-        PrintFrameTable(firstRun, scenes, firstSeconds);
-        rmdir(folder.c_str());
-        return 0;
-    }
-    if (!OnPath("apitrace") || !OnPath("eglretrace")) {
-        PrintFrameTable(firstRun, scenes, firstSeconds);
-        std::fprintf(stderr, "show_bench: apitrace and eglretrace are needed for the overhead table "
-                             "(Debian package apitrace; scripts/setup.sh installs it)\n");
-        rmdir(folder.c_str());
-        return 1;
-    }
-
-    // The same run traced: the frame log's per-frame glFinish is in the
-    // trace, so the replay finishes every frame as the program does.
-    const std::string traceFile = folder + "/show.trace";
-    std::fprintf(stderr, "show_bench: tracing the run with apitrace\n");
-    double tracedSeconds = 0.0;
-    const std::vector<Frame> traced =
-        RunProgram(program, log, "apitrace trace --api egl --output " + Quote(traceFile), &tracedSeconds);
-    bool ok = traced.size() == frameCount;
-    if (!ok) std::fprintf(stderr, "show_bench: the traced run drew %zu frames, not %zu\n", traced.size(), frameCount);
-
-    // The swap interval the run set: the deterministic run never waits for
-    // a vertical sync.
-    std::string swapCalls;
-    std::vector<std::string> intervals;
-    if (ok && Capture("apitrace dump --grep='SwapInterval' " + Quote(traceFile) + " 2>/dev/null", &swapCalls)) {
-        std::istringstream lines(swapCalls);
-        std::string line;
-        while (std::getline(lines, line)) {
-            const size_t at = line.find("interval = ");
-            if (at != std::string::npos) intervals.push_back(line.substr(at + 11, line.find_first_of(",)", at) - at - 11));
-        }
-    }
-
-    std::vector<std::vector<double>> replayRuns;
-    std::vector<std::string> benchmarkLines;
-    for (int r = 0; ok && r < runs; ++r) {
         std::fprintf(stderr, "show_bench: replay %d of %d\n", r + 1, runs);
         std::string line;
         std::vector<double> times = Replay(traceFile, &line);
         // The calls after the last frame (the Releases) make one more frame.
-        if (times.size() < frameCount) {
-            std::fprintf(stderr, "show_bench: the replay timed %zu frames, not %zu\n", times.size(), frameCount);
-            ok = false;
-            break;
+        if (times.size() < frames.size()) {
+            std::fprintf(stderr, "show_bench: the replay timed %zu frames, not %zu\n", times.size(), frames.size());
+            return finish(1);
         }
-        times.resize(frameCount);
+        times.resize(frames.size());
         replayRuns.push_back(times);
         benchmarkLines.push_back(line);
     }
-    if (!keepTrace) std::remove(traceFile.c_str());
-    rmdir(folder.c_str());
+    const std::vector<int> scenes = ScenesOf(firstRun);
+    finish(0);
 
     std::printf("\nframe times of the program (run 1 of %d)\n", runs);
     PrintFrameTable(firstRun, scenes, firstSeconds);
-    if (!ok) return 1;
+    if (!trace) return 0;
 
     const auto programScenes = PerScene(scenes, BestOf(programRuns));
     const auto replayScenes = PerScene(scenes, BestOf(replayRuns));
