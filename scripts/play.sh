@@ -7,5 +7,5 @@ bash scripts/setup.sh
 source scripts/generator.sh
 cmake -S . -B build $(generator_for build) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build build -j"$(nproc)" --target marble_orchestra
-cd build/show
-exec ./marble_orchestra
+# The program finds Data.bin beside itself.
+exec build/show/marble_orchestra

@@ -30,13 +30,13 @@ bool InitScript()
     const zel_sPart parts[] = {
         zel_sPart(Music_Init, Music_Run, Music_Release, 0, 0, 0, 3, 47, 1),
         zel_sPart(SceneIntro_Init, SceneIntro_Run, SceneIntro_Release, 0, 0, 0, 0, 13, 7),
-        zel_sPart(nullptr, nullptr, nullptr, 0, 13, 7, 0, 28, 9),   // neurons
-        zel_sPart(nullptr, nullptr, nullptr, 0, 28, 9, 0, 41, 0),   // wave
-        zel_sPart(nullptr, nullptr, nullptr, 0, 41, 0, 0, 53, 6),   // cubes
-        zel_sPart(nullptr, nullptr, nullptr, 0, 53, 6, 1, 6, 9),    // machine
-        zel_sPart(nullptr, nullptr, nullptr, 1, 6, 9, 1, 35, 6),    // greetings
-        zel_sPart(nullptr, nullptr, nullptr, 1, 35, 6, 1, 55, 5),   // morph
-        zel_sPart(nullptr, nullptr, nullptr, 1, 55, 5, 2, 12, 0),   // tunnel
+        zel_sPart(SceneNeurons_Init, SceneNeurons_Run, SceneNeurons_Release, 0, 13, 7, 0, 28, 9),
+        zel_sPart(SceneWave_Init, SceneWave_Run, SceneWave_Release, 0, 28, 9, 0, 41, 0),
+        zel_sPart(SceneCubes_Init, SceneCubes_Run, SceneCubes_Release, 0, 41, 0, 0, 53, 6),
+        zel_sPart(SceneMachine_Init, SceneMachine_Run, SceneMachine_Release, 0, 53, 6, 1, 6, 9),
+        zel_sPart(SceneGreetings_Init, SceneGreetings_Run, SceneGreetings_Release, 1, 6, 9, 1, 35, 6),
+        zel_sPart(SceneMorph_Init, SceneMorph_Run, SceneMorph_Release, 1, 35, 6, 1, 55, 5),
+        zel_sPart(SceneTunnel_Init, SceneTunnel_Run, SceneTunnel_Release, 1, 55, 5, 2, 12, 0),
         zel_sPart(SceneEnd_Init, SceneEnd_Run, SceneEnd_Release, 2, 12, 0, 3, 47, 0),
         zel_sPart(nullptr, Quit_Run, nullptr, 3, 47, 0, 10, 0, 0),
     };

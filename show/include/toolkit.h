@@ -112,6 +112,19 @@ inline void AlphaOverlay(zel_cPictureDisplayer& displayer, zel_cTexture& texture
     glDisable(GL_BLEND);
 }
 
+// Text pass: the font's texture, blended by its alpha. Font_Print leaves the
+// depth test on; EndTextPass leaves blending off and the function as it is.
+inline void BeginTextPass()
+{
+    g_texFont.Bind();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+inline void EndTextPass()
+{
+    glDisable(GL_BLEND);
+}
+
 // Sets the sphere-map texture generation modes, as the 3D scenes' Inits do.
 inline void SetSphereMapModes()
 {
@@ -127,6 +140,15 @@ struct ChromeStyle {
     void (*setup)() = nullptr;
     void (*teardown)() = nullptr;
 };
+// Additive blending, (GL_ONE, GL_ONE): set by the Inits of the scenes that
+// draw all their additive layers with it, and by the chrome pass of those
+// whose Init does not.
+inline void SetAdditiveBlend()
+{
+    glBlendFunc(GL_ONE, GL_ONE);
+}
+constexpr ChromeStyle kChromeAdditive = {SetAdditiveBlend, nullptr};
+
 template <typename Draw>
 inline void ChromePass(zel_cTexture& chrome, const Draw& draw, const ChromeStyle& style = {})
 {

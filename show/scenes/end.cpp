@@ -30,13 +30,11 @@ bool SceneEnd_Run(float elapsed)
     zel_cPictureDisplayer displayer;
     Overlay(displayer, g_texLogoEnd);
     glLoadIdentity();
-    g_texFont.Bind();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BeginTextPass();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     DrawEndScroller();
     glColor3f(1.0f, 1.0f, 1.0f);
-    glDisable(GL_BLEND);
+    EndTextPass();
     g_ScrollerY = float(double(g_ScrollerY) + double(elapsed) * double(0.58666664f));
     return true;
 }

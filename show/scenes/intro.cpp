@@ -17,9 +17,7 @@ bool SceneIntro_Run(float)
     zel_cPictureDisplayer displayer;
     Overlay(displayer, g_texLogoIntro);
     glLoadIdentity();
-    g_texFont.Bind();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BeginTextPass();
 
     // The counter is read anew by every test.
     if (sync_buffer == 2) Font_Print(Font_CenterX(33, 7), 50, "Presents", 1, 32);
@@ -31,7 +29,7 @@ bool SceneIntro_Run(float)
     if (sync_buffer == 6) Font_Print(Font_CenterX(33, 6), 50, "called", 1, 32);
 
     glColor3f(1.0f, 1.0f, 1.0f);
-    glDisable(GL_BLEND);
+    EndTextPass();
     return true;
 }
 

@@ -309,7 +309,7 @@ TEST(DataBin, OverlaysLeaveTheirClearAreasClear)
         Box clear;   // screen rectangle that must be clear
         Box opaque;  // screen rectangle that must hold some opaque texels
     } overlays[] = {
-        {"greetscreen_alpha.bmp", {0, 300, 620, 388}, {0, 0, 640, 30}},   // the names at the lower left
+        {"greetscreen_alpha.bmp", {20, 70, 620, 296}, {0, 0, 640, 30}},   // the figure in the middle
         {"twirl_alpha.bmp", {0, 132, 640, 356}, {0, 0, 200, 120}},        // the credits' band
         {"mtitle_alpha.bmp", {0, 0, 640, 300}, {100, 330, 540, 450}},     // the neurons above the title
         {"cubetext_alpha.bmp", {0, 80, 640, 370}, {0, 380, 640, 470}},    // the cube in the middle
@@ -332,6 +332,25 @@ TEST(DataBin, OverlaysLeaveTheirClearAreasClear)
             for (uint32_t x = q.x0; x < q.x1; ++x) opaque += a.At(x, y)[0] == 255;
         EXPECT_GT(opaque, 0u);
     }
+}
+
+// Behind the greeted names (text cells at screen y 312 to 380) a dark ribbon
+// lets the scene show through at about half strength, up to the gold rule on
+// the right.
+TEST(DataBin, GreetingsNamesStandOnAHalfClearDarkRibbon)
+{
+    const std::set<std::string> generated = GeneratedNames();
+    if (!generated.count("greetscreen.bmp")) GTEST_SKIP() << "no greetings screen generator";
+    Rgb picture, alpha;
+    ASSERT_TRUE(Decode("greetscreen.bmp", &picture));
+    ASSERT_TRUE(Decode("greetscreen_alpha.bmp", &alpha));
+    const Box b = ScreenBox(alpha, 0, 312, 620, 380);
+    for (uint32_t y = b.y0; y < b.y1; ++y)
+        for (uint32_t x = b.x0; x < b.x1; ++x) {
+            ASSERT_GE(alpha.At(x, y)[0], 100) << x << ", " << y;
+            ASSERT_LE(alpha.At(x, y)[0], 160) << x << ", " << y;
+            ASSERT_LE(picture.Luma(x, y), 0.15) << x << ", " << y;
+        }
 }
 
 // The sky colours the morph's lines: bright nearly everywhere.

@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                         m.instruments[0].volumeEnvelope.points = {{0, 64}, {10, 32}, {5, 0}};
                     },
                     "envelope ticks"},
-        InvalidCase{"NoteMapsToAMissingSample", [](xm::Module& m) { m.instruments[0].noteSample[40] = 1; }, "missing sample"}),
+        InvalidCase{"NoteMapsToAMissingSample", [](xm::Module& m) { m.instruments[0].noteSample[40] = 1; }, "missing sample"},
+        InvalidCase{"VibratoTooDeep", [](xm::Module& m) { m.instruments[0].vibratoDepth = 16; }, "auto-vibrato"}),
     [](const ::testing::TestParamInfo<InvalidCase>& info) { return info.param.name; });
 
 uint32_t Le(const std::vector<uint8_t>& b, std::size_t at, int bytes)
@@ -74,6 +75,11 @@ TEST(XmWrite, LaysOutHeaderPatternsAndDeltaCodedSamples)
     m.patterns[0].At(0, 0).note = xm::Note(9, 4);
     m.patterns[0].At(1, 1) = {xm::Note(0, 3), 1, xm::VolumeColumn(40), xm::kSync, 0x7F};
     xm::Instrument in;
+    in.vibratoType = 1;
+    in.vibratoSweep = 20;
+    in.vibratoDepth = 3;
+    in.vibratoRate = 40;
+    in.fadeout = 0x1234;
     xm::Sample s;
     s.data = {100, 50, -50};
     in.samples.push_back(s);
@@ -106,6 +112,8 @@ TEST(XmWrite, LaysOutHeaderPatternsAndDeltaCodedSamples)
     const std::size_t i = p + 9 + packed.size();
     EXPECT_EQ(Le(b, i, 4), 263u);
     EXPECT_EQ(Le(b, i + 27, 2), 1u);
+    EXPECT_EQ(Le(b, i + 235, 4), 0x28031401u);  // auto-vibrato type, sweep, depth, rate
+    EXPECT_EQ(Le(b, i + 239, 2), 0x1234u);      // fadeout
     const std::size_t sh = i + 263;
     EXPECT_EQ(Le(b, sh, 4), 6u);        // length in bytes
     EXPECT_EQ(b[sh + 14], 0x10);        // 16-bit, no loop

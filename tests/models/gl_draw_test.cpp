@@ -1,53 +1,26 @@
 // Each model drawn once on a real Mesa context: no GL error, and seen from where its
 // scene looks at it, back faces culled, it covers what it should.
+#include "gl_window.h"
 #include "models.h"
 
 #include <GL/gl.h>
-#include <SDL.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
 
-constexpr int kSize = 64;
-
-class GlContext : public testing::Test {
+class GlContext : public GlWindowTest<64> {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window_ = SDL_CreateWindow("models", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        context_ = SDL_GL_CreateContext(window_);
-        ASSERT_NE(context_, nullptr) << SDL_GetError();
-    }
-    static void TearDownTestSuite()
-    {
-        if (context_)
-            SDL_GL_DeleteContext(context_);
-        if (window_)
-            SDL_DestroyWindow(window_);
-        SDL_Quit();
-    }
     void SetUp() override
     {
-        ASSERT_NE(context_, nullptr);
-        glViewport(0, 0, kSize, kSize);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_LIGHTING);
+        GlWindowTest::SetUp();
         glDisable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE); // back faces culled, counter-clockwise front faces
-        glColor3f(1, 1, 1);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glFrustum(-0.1, 0.1, -0.1, 0.1, 0.1, 10000); // 90 degrees across
         glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        while (glGetError() != GL_NO_ERROR) {
-        }
     }
     // Share of the pixels that the draw lit.
     static double covered()
@@ -60,11 +33,7 @@ protected:
             lit += px[4 * i] > 128;
         return double(lit) / (kSize * kSize);
     }
-    static SDL_Window* window_;
-    static SDL_GLContext context_;
 };
-SDL_Window* GlContext::window_ = nullptr;
-SDL_GLContext GlContext::context_ = nullptr;
 
 TEST_F(GlContext, SkySphereSurroundsItsCentre)
 {
@@ -150,6 +119,37 @@ TEST_F(GlContext, NeuronShowsItsOutsideFromOutside)
     EXPECT_GT(front, 0.05);
     EXPECT_LT(front, 1.0);
     EXPECT_LE(back, front);
+}
+
+TEST_F(GlContext, WingedFigureShowsItsOutsideFromTheGreetingsCamera)
+{
+    // The greetings scene's first camera at the start of its run, (c, 0, 1500) toward the
+    // origin with c near -500, then a scale of 2; the five models of the figure.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-0.05, 0.05, -0.05, 0.05, 0.1, 10000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(-500, 0, 1500, 0, 0, 0, 0, 1, 0);
+    glScalef(2, 2, 2);
+    auto drawFigure = [] {
+        DrawMeshFigureEyes();
+        DrawMeshFigureSkin();
+        DrawMeshFigureHair();
+        DrawMeshFigureWings();
+        DrawMeshFigureGarment();
+    };
+    drawFigure();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const double front = covered();
+    EXPECT_GT(front, 0.05);
+    EXPECT_LT(front, 0.9);
+    // Turned inside out, only the inner faces of the far sides are drawn: no more than that.
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFrontFace(GL_CW);
+    drawFigure();
+    glFrontFace(GL_CCW);
+    EXPECT_LE(covered(), front);
 }
 
 } // namespace

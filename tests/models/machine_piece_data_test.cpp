@@ -2,8 +2,8 @@
 // the generated drawing function; a damaged file is refused with the file and line named.
 #include "emit.h"
 #include "gl_recorder.h"
+#include "builders.h"
 #include "models.h"
-#include "models/models.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +51,7 @@ protected:
         fs::create_directories(dir_);
         text_ = readAll(kData + "/machine_piece_positions.txt");
         ASSERT_FALSE(text_.empty());
+        fs::copy_file(kData + "/machine_piece.txt", dir_ / "machine_piece.txt");
     }
     void TearDown() override { fs::remove_all(dir_); }
     // Writes the positions file with one line replaced (or dropped, for an empty replacement)
@@ -62,6 +63,11 @@ protected:
         EXPECT_NE(at, std::string::npos) << line;
         text.replace(at, line.size() + 1, replacement.empty() ? "" : replacement + "\n");
         std::ofstream(dir_ / "machine_piece_positions.txt") << text;
+        return builderError();
+    }
+    // The builder's error on the files in dir_ ("" when it builds).
+    std::string builderError()
+    {
         try {
             mg::buildMachinePiece(dir_.string());
         } catch (const std::runtime_error& e) {
@@ -96,6 +102,10 @@ TEST_F(MachinePieceDamagedData, IsRefusedWithAReadableError)
         const std::string error = errorWith(line, c.replacement);
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
     }
+    // Positions made from another source than the one beside them.
+    std::ofstream(dir_ / "machine_piece_positions.txt") << text_;
+    std::ofstream(dir_ / "machine_piece.txt", std::ios::app) << "# changed\n";
+    EXPECT_NE(builderError().find("made from another machine_piece.txt"), std::string::npos) << builderError();
     fs::remove(dir_ / "machine_piece_positions.txt");
     try {
         mg::buildMachinePiece(dir_.string());

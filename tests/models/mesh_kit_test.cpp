@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -73,6 +74,29 @@ TEST(MeshKit, CatmullClarkStepOfACube)
     EXPECT_LT(mg::signedVolume(m), 1.0); // the step shrinks a convex cage
     // The corner's vertex point: (F + 2R + (n - 3)P) / n with n = 3.
     EXPECT_NEAR(once.pos[7].x, (2.0 / 3 + 2 * (5.0 / 6)) / 3, 1e-12);
+
+    // The same step as weights over the cage gives the same points, each weight set summing to 1.
+    const mg::PolyMesh cage = unitCube();
+    const mg::CatmullClarkWeights w = mg::catmullClarkWeights(cage.faces);
+    auto apply = [&](const std::map<int, double>& weights) {
+        mg::Vec3 p;
+        double sum = 0;
+        for (const auto& [q, v] : weights) {
+            p = p + cage.pos[q] * v;
+            sum += v;
+        }
+        EXPECT_NEAR(sum, 1.0, 1e-12);
+        return p;
+    };
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR(mg::length(apply(w.vertex.at(i)) - once.pos[i]), 0.0, 1e-12) << "vertex point " << i;
+    for (std::size_t f = 0; f < cage.faces.size(); ++f)
+        EXPECT_NEAR(mg::length(apply(w.face[f]) - once.pos[26 - 6 + f]), 0.0, 1e-12) << "face point " << f;
+    EXPECT_EQ(w.edge.size(), 12u);
+    const mg::Vec3 edge01 = apply(w.edge.at({0, 1}));
+    EXPECT_NEAR(edge01.x, 0.5, 1e-12); // on the edge from (0, 0, 0) to (1, 0, 0), pulled toward the cube
+    EXPECT_NEAR(edge01.y, 0.125, 1e-12);
+    EXPECT_NEAR(edge01.z, 0.125, 1e-12);
 }
 
 TEST(MeshKit, SplitAndCollapseKeepTheSurfaceClosed)

@@ -1,5 +1,6 @@
 // Every generated model, recorded through the GL stand-in, against the expectation table;
 // and the checker itself against streams broken on purpose.
+#include "check/figure_check.h"
 #include "gl_recorder.h"
 #include "models.h"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -19,11 +21,9 @@ struct DrawEntry {
 };
 
 const DrawEntry kModels[] = {
-    {"DrawMeshSkySphere", DrawMeshSkySphere},
-    {"DrawMeshTunnel", DrawMeshTunnel},
-    {"DrawMeshChromeCore", DrawMeshChromeCore},
-    {"DrawMeshMachinePiece", DrawMeshMachinePiece},
-    {"DrawMeshNeuron", DrawMeshNeuron},
+#define MO_MODEL(name, stem) {"DrawMesh" #name, DrawMesh##name},
+#include "model_list.h"
+#undef MO_MODEL
 };
 
 std::string joined(const std::vector<std::string>& lines)
@@ -224,6 +224,92 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
                      r.p[2] = 0.6f;
          },
          "pass through another"},
+        {"wings: the first split rim quad smoothed as one", "DrawMeshFigureWings", DrawMeshFigureWings,
+         [](std::vector<mg::FRow>& rows) {
+             // Triangles 175 and 174 (band between the rim's edges, quad 13): the second
+             // triangle's corners take the first's normals where they share a position.
+             for (int c = 0; c < 3; ++c)
+                 for (int d = 0; d < 3; ++d)
+                     if (std::memcmp(rows[3 * 175 + c].p, rows[3 * 174 + d].p, sizeof rows[0].p) == 0)
+                         std::memcpy(rows[3 * 175 + c].n, rows[3 * 174 + d].n, sizeof rows[0].n);
+         },
+         "of those whose normal changes"},
+        {"wings: one front face point of the inner part lifted off its plane", "DrawMeshFigureWings", DrawMeshFigureWings,
+         [](std::vector<mg::FRow>& rows) {
+             // Row 2 is the back face point (0, 0); every corner there moves 0.01 along z.
+             const mg::FRow at = rows[2];
+             for (mg::FRow& r : rows)
+                 if (std::memcmp(r.p, at.p, sizeof r.p) == 0)
+                     r.p[2] += 0.01f;
+         },
+         "off its plane"},
+        {"wings: the second wing's points all at the exact mirror image", "DrawMeshFigureWings", DrawMeshFigureWings,
+         [](std::vector<mg::FRow>& rows) {
+             for (std::size_t t = 300; t < 600; ++t)
+                 for (int c = 0; c < 3; ++c) {
+                     const mg::FRow& from = rows[3 * (t - 300) + (c == 2 ? 2 : 1 - c)];
+                     mg::FRow& to = rows[3 * t + c];
+                     to.p[0] = -from.p[0];
+                     to.p[1] = from.p[1];
+                     to.p[2] = from.p[2];
+                 }
+         },
+         "second wing points 0.0001 low in one coordinate"},
+        {"eyes: the second eye mirrored without turning its triangles", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) {
+             for (std::size_t t = 332; t < 664; ++t)
+                 std::swap(rows[3 * t + 1], rows[3 * t + 2]);
+         },
+         "second eye corners off the mirrored corner order"},
+        {"eyes: a back cap position moved off its plane", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) {
+             // Triangle 28 is the back cap's first; its first corner moves 0.01 along z.
+             const mg::FRow at = rows[3 * 28];
+             for (mg::FRow& r : rows)
+                 if (std::memcmp(r.p, at.p, sizeof r.p) == 0)
+                     r.p[2] += 0.01f;
+         },
+         "ring ranges off the table"},
+        {"skin: the second triangle turned to begin elsewhere", "DrawMeshFigureSkin", DrawMeshFigureSkin,
+         [](std::vector<mg::FRow>& rows) { std::rotate(rows.begin() + 3, rows.begin() + 4, rows.begin() + 6); },
+         "fourth row does not repeat the third"},
+        {"skin: one normal turned back into the frame of the positions", "DrawMeshFigureSkin", DrawMeshFigureSkin,
+         [](std::vector<mg::FRow>& rows) {
+             // Every normal read back as stored: (nx, ny, nz) taken for the surface direction.
+             for (mg::FRow& r : rows) {
+                 const float x = r.n[0], y = r.n[1], z = r.n[2];
+                 r.n[0] = y;
+                 r.n[1] = z == 0.0f ? 0.0f : -z;
+                 r.n[2] = x;
+             }
+         },
+         "normals read back farther from the smooth normals"},
+        {"garment: one face point moved 0.01 off the division of the cage", "DrawMeshFigureGarment",
+         DrawMeshFigureGarment,
+         [](std::vector<mg::FRow>& rows) {
+             // Row 2 is the face point of the first cage face; every corner there moves.
+             const mg::FRow at = rows[2];
+             for (mg::FRow& r : rows)
+                 if (std::memcmp(r.p, at.p, sizeof r.p) == 0)
+                     r.p[0] += 0.01f;
+         },
+         "positions off one Catmull-Clark step"},
+        {"garment: the triangles across the seam given their longitudes unshifted", "DrawMeshFigureGarment",
+         DrawMeshFigureGarment,
+         [](std::vector<mg::FRow>& rows) {
+             for (mg::FRow& r : rows)
+                 if (r.t[0] < 0)
+                     r.t[0] += 1;
+         },
+         "texture coordinates off the projection and seam rule"},
+        {"hair: the right half's first face with its ring not reversed", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             // Its first fan (triangles 520 on) is a pentagon: its quads 1 to 4 in reverse order.
+             std::vector<mg::FRow> fan(rows.begin() + 3 * 522, rows.begin() + 3 * 530);
+             for (int q = 0; q < 4; ++q)
+                 std::copy(fan.begin() + 6 * (3 - q), fan.begin() + 6 * (4 - q), rows.begin() + 3 * 522 + 6 * q);
+         },
+         "right-half faces off the mirror"},
         {"tunnel: one grid point's normal a unit off its rounding", "DrawMeshTunnel", DrawMeshTunnel,
          [](std::vector<mg::FRow>& rows) {
              const mg::FRow at = rows[0];
@@ -237,6 +323,44 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
         std::vector<mg::FRow> rows = rowsOf(c.draw);
         c.change(rows);
         const std::vector<std::string> failures = mg::checkModel(*mg::findModel(c.function), rows);
+        EXPECT_TRUE(std::any_of(failures.begin(), failures.end(), [&](const std::string& f) {
+            return f.find(c.expectedFailure) != std::string::npos;
+        })) << c.what << ":\n" << joined(failures);
+    }
+}
+
+// The figure's five models make one figure; moving one of them breaks the fact that holds
+// it in place, by name.
+TEST(Figure, ItsModelsFitTogether)
+{
+    std::map<std::string, std::vector<mg::FRow>> sent;
+    for (const char* f : mg::kFigureModels)
+        for (const DrawEntry& e : kModels)
+            if (f == std::string(e.function))
+                sent[f] = rowsOf(e.draw);
+    EXPECT_TRUE(mg::checkFigure(sent).empty()) << joined(mg::checkFigure(sent));
+
+    struct Case {
+        const char* what;
+        const char* function;
+        mg::Vec3 move;
+        const char* expectedFailure;
+    };
+    const Case cases[] = {
+        {"the eyes 1.5 units forward", "DrawMeshFigureEyes", {0, 0, 1.5f}, "from its eye's surface"},
+        {"the eyes 3 units back", "DrawMeshFigureEyes", {0, 0, -3}, "not covered by the skin"},
+        {"the hair 6 units down", "DrawMeshFigureHair", {0, -6, 0}, "outside the hair"},
+        {"the wings 20 units forward", "DrawMeshFigureWings", {0, 0, 20}, "inside"},
+        {"the garment 6 units toward the back", "DrawMeshFigureGarment", {0, 0, -6}, "into the skin"},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::vector<mg::FRow>> moved = sent;
+        for (mg::FRow& r : moved[c.function]) {
+            r.p[0] += static_cast<float>(c.move.x);
+            r.p[1] += static_cast<float>(c.move.y);
+            r.p[2] += static_cast<float>(c.move.z);
+        }
+        const std::vector<std::string> failures = mg::checkFigure(moved);
         EXPECT_TRUE(std::any_of(failures.begin(), failures.end(), [&](const std::string& f) {
             return f.find(c.expectedFailure) != std::string::npos;
         })) << c.what << ":\n" << joined(failures);

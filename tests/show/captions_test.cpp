@@ -154,34 +154,6 @@ protected:
         kernel_.DestroyDisplayWindow();
     }
 
-    // The frame's ink (any channel above half): the bounding box of the lit
-    // pixels within the rows [y0, y1) of the 640 x 480 text space.
-    struct Box {
-        int left = 640, right = -1, bottom = 480, top = -1;
-        bool Empty() const { return right < 0; }
-    };
-    static std::vector<unsigned char> Frame()
-    {
-        std::vector<unsigned char> pixels(640 * 480 * 4);
-        glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
-    static Box Ink(const std::vector<unsigned char>& pixels, int y0, int y1)
-    {
-        Box box;
-        for (int y = std::max(0, y0); y < std::min(480, y1); ++y)
-            for (int x = 0; x < 640; ++x) {
-                const unsigned char* p = &pixels[size_t(y * 640 + x) * 4];
-                if (p[0] > 128 || p[1] > 128 || p[2] > 128) {
-                    box.left = std::min(box.left, x);
-                    box.right = std::max(box.right, x);
-                    box.bottom = std::min(box.bottom, y);
-                    box.top = std::max(box.top, y);
-                }
-            }
-        return box;
-    }
-
     zel_cDemoKernel kernel_;
     zel_cArchive archive_;
     std::string path_;
@@ -209,10 +181,10 @@ TEST_F(ShowGl, IntroShowsTheCaptionOfEachCounterValue)
         sync_buffer = c.counter;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         ASSERT_TRUE(SceneIntro_Run(1.0f));
-        const auto pixels = Frame();
-        const Box upper = Ink(pixels, 50, 82);
-        const Box lower = Ink(pixels, 18, 50);
-        const Box elsewhere = Ink(pixels, 82, 480);
+        const auto pixels = ReadFrame();
+        const InkBox upper = Ink(pixels, 50, 82);
+        const InkBox lower = Ink(pixels, 18, 50);
+        const InkBox elsewhere = Ink(pixels, 82, 480);
         EXPECT_TRUE(elsewhere.Empty());
         EXPECT_TRUE(Ink(pixels, 0, 18).Empty());
         for (auto [box, x, length] : {std::make_tuple(upper, c.upperX, c.upperLength),
@@ -254,7 +226,7 @@ TEST_F(ShowGl, ScrollerLinesStandAtTheOffsetLessSixteenPixelsALineTruncatedTowar
                 Font_Print(110, place(double(offset) - 16.0 * (n - 1)), g_EndScrollerLines[n - 1], 1, 16);
         }
         glDisable(GL_BLEND);
-        return Frame();
+        return ReadFrame();
     };
     auto towardZero = [](double y) { return int(std::trunc(y)); };
     auto down = [](double y) { return int(std::floor(y)); };

@@ -101,12 +101,30 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// The mapped top-level window with this name, or 0.
+int IgnoreXErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// The mapped top-level window with this name, or 0. A window listed by the
+// query may be gone by the time its name is asked for (the program makes and
+// drops windows while it starts): such errors are ignored.
 ::Window FindWindow(Display* display, const char* name)
 {
     ::Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     ::Window found = 0;
+    XSync(display, False);
+    auto previous = XSetErrorHandler(IgnoreXErrors);
+    struct Restore {
+        Display* display;
+        int (*handler)(Display*, XErrorEvent*);
+        ~Restore()
+        {
+            XSync(display, False);
+            XSetErrorHandler(handler);
+        }
+    } restore{display, previous};
     if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
     for (unsigned i = 0; i < count && found == 0; ++i) {
         char* title = nullptr;

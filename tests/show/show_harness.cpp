@@ -185,6 +185,29 @@ int64_t Result::FirstRunFrame(int part) const
     return -1;
 }
 
+std::vector<unsigned char> ReadFrame()
+{
+    std::vector<unsigned char> pixels(640 * 480 * 4);
+    glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+InkBox Ink(const std::vector<unsigned char>& frame, int y0, int y1)
+{
+    InkBox box;
+    for (int y = std::max(0, y0); y < std::min(480, y1); ++y)
+        for (int x = 0; x < 640; ++x) {
+            const unsigned char* p = &frame[size_t(y * 640 + x) * 4];
+            if (p[0] > 128 || p[1] > 128 || p[2] > 128) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.bottom = std::min(box.bottom, y);
+                box.top = std::max(box.top, y);
+            }
+        }
+    return box;
+}
+
 std::vector<int> TexturesHoldingNames()
 {
     // A texture with a name binds it; one without leaves the binding alone.
@@ -202,18 +225,35 @@ std::vector<int> TexturesHoldingNames()
     return held;
 }
 
+namespace {
+const char* const kTextureNames[32] = {
+    "g_texFond01",       "g_texTexelRadial", "g_texHalo",         "g_texPictureCube", "g_texTexturePiece2",
+    "g_texSynapse",      "g_texScreenMask",  "g_texFlotteWave",   "g_texStaticMetal", "g_texTunnel",
+    "g_texChromeCubes",  "g_texChromeRound", "g_texChromeSpot",   "g_texWaveChrome",  "g_texSteelChrome",
+    "g_texChromeTunnel", "g_texTitle",       "g_texMachineBack",  "g_texTwirl",       "g_texPicDesign",
+    "g_texSkyMorph",     "g_texLogoEnd",     "g_texDesertGirl",   "g_texLogoIntro",   "g_texCubeText",
+    "g_texGreetScreen",  "g_texSkyGreetings", "g_texSkin",        "g_texEye",         "g_texHair",
+    "g_texPlume",        "g_texFont"};
+}  // namespace
+
 int TextureIndex(const char* globalName)
 {
-    static const char* const names[32] = {
-        "g_texFond01",       "g_texTexelRadial", "g_texHalo",         "g_texPictureCube", "g_texTexturePiece2",
-        "g_texSynapse",      "g_texScreenMask",  "g_texFlotteWave",   "g_texStaticMetal", "g_texTunnel",
-        "g_texChromeCubes",  "g_texChromeRound", "g_texChromeSpot",   "g_texWaveChrome",  "g_texSteelChrome",
-        "g_texChromeTunnel", "g_texTitle",       "g_texMachineBack",  "g_texTwirl",       "g_texPicDesign",
-        "g_texSkyMorph",     "g_texLogoEnd",     "g_texDesertGirl",   "g_texLogoIntro",   "g_texCubeText",
-        "g_texGreetScreen",  "g_texSkyGreetings", "g_texSkin",        "g_texEye",         "g_texHair",
-        "g_texPlume",        "g_texFont"};
     for (int i = 0; i < 32; ++i)
-        if (std::strcmp(names[i], globalName) == 0) return i;
+        if (std::strcmp(kTextureNames[i], globalName) == 0) return i;
+    return -1;
+}
+
+const char* TextureName(int index)
+{
+    return index >= 0 && index < 32 ? kTextureNames[index] : "?";
+}
+
+int BoundShowTexture()
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    for (int i = 0; i < 32; ++i)
+        if (HeldName(*g_ShowTextures[i]) == uint32_t(bound)) return i;
     return -1;
 }
 
@@ -353,6 +393,23 @@ std::vector<unsigned char> SyncModule(const std::vector<int>& syncRows, int rows
     const std::vector<uint8_t> bytes = xm::Write(m);
     if (bytes.empty()) throw std::runtime_error("bad module: " + xm::Validate(m));
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+std::vector<int> ShowSyncRows()
+{
+    std::vector<int> ms = {1000, 2500, 4500, 6500, 8500, 10500};      // 1..6
+    for (int v = 7; v <= 18; ++v) ms.push_back(14000 + (v - 7) * 4000);   // 14.0..58.0 s
+    ms.push_back(65500);                                                 // 19
+    ms.push_back(67500);                                                 // 20
+    for (int v = 21; v <= 35; ++v) ms.push_back(69000 + (v - 21) * 1700);  // 69.0..92.8 s
+    ms.push_back(93500);                                                 // 36
+    ms.push_back(94500);                                                 // 37
+    for (int v = 38; v <= 43; ++v) ms.push_back(96000 + (v - 38) * 3000);  // 96..111 s
+    for (int v = 44; v <= 48; ++v) ms.push_back(117000 + (v - 44) * 2500); // 117..127 s
+    ms.push_back(133000);                                                // 49
+    std::vector<int> rows;
+    for (int t : ms) rows.push_back(t / 20);
+    return rows;
 }
 
 }  // namespace showtest

@@ -111,9 +111,28 @@ std::vector<Member> BuiltContent(const std::vector<std::string>& without = {});
 // on channel 2 at each of the given rows (a row given twice: also on
 // channel 1), a quiet tone on channel 1.
 std::vector<unsigned char> SyncModule(const std::vector<int>& syncRows, int rows);
+// The sync events of a whole show, as the show's music places them: counter
+// values 2..6 inside the intro, 19..37 inside the greetings, 44..48 inside
+// the tunnel, the others between. Rows of SyncModule, whose length for them is
+// kShowRows (a little over 3:47).
+std::vector<int> ShowSyncRows();
+constexpr int kShowRows = 11400;
+
+// The 640 x 480 frame of the current context, RGBA, bottom row first.
+std::vector<unsigned char> ReadFrame();
+// The bounding box of the frame's ink (pixels with a channel above half)
+// within its rows [y0, y1).
+struct InkBox {
+    int left = 640, right = -1, bottom = 480, top = -1;
+    bool Empty() const { return right < 0; }
+};
+InkBox Ink(const std::vector<unsigned char>& frame, int y0, int y1);
 
 // Which of the show's textures hold a GL name now (needs the context).
 std::vector<int> TexturesHoldingNames();
 int TextureIndex(const char* globalName);  // "g_texFont" -> 31
+const char* TextureName(int index);        // 31 -> "g_texFont"
+// The show's texture whose name is bound now (index into g_ShowTextures), or -1.
+int BoundShowTexture();
 
 }  // namespace showtest

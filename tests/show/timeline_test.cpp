@@ -21,7 +21,7 @@ const uint32_t kStart[kPartCount] = {0, 0, 13007, 28009, 41000, 53006, 66009, 95
 std::vector<unsigned char> ShowData()
 {
     auto members = BuiltContent({"marble_orchestra.oxm"});
-    members.push_back({"marble_orchestra.oxm", SyncModule({50, 125, 200, 275, 350, 425}, 600)});
+    members.push_back({"marble_orchestra.oxm", SyncModule(ShowSyncRows(), kShowRows)});
     return PackDataBin(members);
 }
 
@@ -189,11 +189,13 @@ TEST(Timeline, EachSceneHoldsItsOwnTexturesAndTheFont)
 }
 
 // The state each Run leaves, as the scenes hand it on. Rows of the scenes
-// that have no Run yet are not reached.
+// that have no Run yet are not reached. The scenes that print captions leave
+// the depth test on after a frame that printed one (Font_Print turns it on).
 struct StateRow {
     bool blend, depthTest, cullFace;
     GLint src, dst;
     float colour[4];
+    uint32_t captionsFrom = 0, captionsTo = 0;  // counter values that print a caption
 };
 
 TEST(Timeline, EachRunLeavesTheStateTheNextFrameRelies)
@@ -202,6 +204,13 @@ TEST(Timeline, EachRunLeavesTheStateTheNextFrameRelies)
     ASSERT_EQ(r.exitCode, 0);
     const std::map<int, StateRow> table = {
         {kIntro, {false, true, false, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, {1, 1, 1, 1}}},
+        {kNeurons, {false, false, true, GL_ONE, GL_ONE, {1, 1, 1, 1}}},
+        {kWave, {false, false, true, GL_ONE, GL_ONE, {1, 1, 1, 0.75f}}},
+        {kCubes, {false, false, false, GL_ONE, GL_ONE, {1, 1, 1, 1}}},
+        {kMachine, {false, false, true, GL_ONE, GL_ONE, {1, 1, 1, 1}}},
+        {kGreetings, {false, false, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, {1, 1, 1, 1}, 21, 35}},
+        {kMorph, {false, false, true, GL_ONE, GL_ONE, {1, 1, 1, 1}}},
+        {kTunnel, {false, false, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, {1, 1, 1, 1}, 44, 48}},
         {kEnd, {false, true, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, {1, 1, 1, 1}}},
     };
     // Before the first frame: the kernel's defaults.
@@ -215,6 +224,7 @@ TEST(Timeline, EachRunLeavesTheStateTheNextFrameRelies)
     bool waveRan = false;
     bool greetingsRan = false;
     int checked = 0;
+    std::map<int, int> captionedRuns, uncaptionedRuns;
     for (const Call& c : r.calls) {
         if (c.kind != 'R') continue;
         waveRan = waveRan || c.part == kWave;
@@ -237,7 +247,9 @@ TEST(Timeline, EachRunLeavesTheStateTheNextFrameRelies)
         if (row == table.end()) continue;
         const StateRow& e = row->second;
         EXPECT_EQ(s.blend, e.blend);
-        EXPECT_EQ(s.depthTest, e.depthTest);
+        const bool captioned = c.sync >= e.captionsFrom && c.sync <= e.captionsTo && e.captionsTo != 0;
+        EXPECT_EQ(s.depthTest, e.depthTest || captioned) << "sync_buffer " << c.sync;
+        ++(captioned ? captionedRuns : uncaptionedRuns)[c.part];
         EXPECT_EQ(s.blendSrc, e.src);
         EXPECT_EQ(s.blendDst, e.dst);
         for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(s.colour[i], e.colour[i]);
@@ -249,4 +261,16 @@ TEST(Timeline, EachRunLeavesTheStateTheNextFrameRelies)
         ++checked;
     }
     EXPECT_GT(checked, 100);
+    // Both kinds of greetings and tunnel frame were seen.
+    for (int part : {kGreetings, kTunnel}) {
+        EXPECT_GT(captionedRuns[part], 0) << PartName(part);
+        EXPECT_GT(uncaptionedRuns[part], 0) << PartName(part);
+    }
+    // The greetings' Release leaves the lighting off and both lights on.
+    const auto release = std::find_if(r.calls.begin(), r.calls.end(),
+                                      [](const Call& c) { return c.kind == 'X' && c.part == kGreetings; });
+    ASSERT_NE(release, r.calls.end());
+    EXPECT_FALSE(release->state.lighting);
+    EXPECT_TRUE(release->state.light0);
+    EXPECT_TRUE(release->state.light1);
 }

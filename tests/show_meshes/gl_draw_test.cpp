@@ -1,9 +1,9 @@
 // Each mesh deformed and drawn on a real Mesa context: no GL error, and from its scene's
 // camera it lands where it should.
+#include "gl_window.h"
 #include "meshes.h"
 
 #include <GL/gl.h>
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,46 +11,19 @@
 
 namespace {
 
-constexpr int kSize = 96;
-
-class MeshGl : public testing::Test {
+class MeshGl : public GlWindowTest<96> {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window_ = SDL_CreateWindow("meshes", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window_, nullptr) << SDL_GetError();
-        context_ = SDL_GL_CreateContext(window_);
-        ASSERT_NE(context_, nullptr) << SDL_GetError();
-    }
-    static void TearDownTestSuite()
-    {
-        if (context_)
-            SDL_GL_DeleteContext(context_);
-        if (window_)
-            SDL_DestroyWindow(window_);
-        SDL_Quit();
-    }
     void SetUp() override
     {
-        ASSERT_NE(context_, nullptr);
-        glViewport(0, 0, kSize, kSize);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_TEXTURE_2D);
+        GlWindowTest::SetUp();
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        glEnable(GL_CULL_FACE);
-        glColor3f(1, 1, 1);
         // The scenes' projection: 60 degrees vertical field of view, near 0.1, far 10000.
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         const double h = 0.1 * std::tan(30.0 * M_PI / 180.0);
         glFrustum(-h, h, -h, h, 0.1, 10000);
         glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        while (glGetError() != GL_NO_ERROR) {
-        }
     }
     // Lit pixels in the rows [y0, y1) and columns [x0, x1).
     static int Lit(int x0, int y0, int x1, int y1)
@@ -82,11 +55,7 @@ protected:
         width = x1 - x0 + 1;
         height = y1 - y0 + 1;
     }
-    static SDL_Window* window_;
-    static SDL_GLContext context_;
 };
-SDL_Window* MeshGl::window_ = nullptr;
-SDL_GLContext MeshGl::context_ = nullptr;
 
 TEST_F(MeshGl, WaveSphereDeformedAndDrawnFromTheSceneCamera)
 {

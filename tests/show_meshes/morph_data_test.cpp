@@ -1,7 +1,7 @@
 // The morph object as the build makes it from data/morph.txt: the same tables as the
 // compiled ones, and a damaged file refused with the file and line named.
 #include "meshes.h"
-#include "models/array_meshes.h"
+#include "array_meshes.h"
 
 #include <gtest/gtest.h>
 

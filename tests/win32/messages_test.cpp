@@ -362,8 +362,9 @@ TEST_P(KeyMapping, DownAndUpArriveWithTheVirtualKey)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyMapping,
-                         ::testing::Values(VK_ESCAPE, 'A', 'Z', '0', '7', VK_SPACE, VK_RETURN, VK_LEFT, VK_DOWN,
-                                           VK_F1, VK_F1 + 11),
+                         ::testing::Values(VK_ESCAPE, 'A', 'M', 'Z', '0', '7', '9', VK_SPACE, VK_RETURN, VK_BACK,
+                                           VK_TAB, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN, VK_SHIFT, VK_CONTROL, VK_F1,
+                                           VK_F1 + 5, VK_F1 + 11),
                          [](const ::testing::TestParamInfo<int>& info) {
                              const int key = info.param;
                              if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
@@ -373,8 +374,14 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyMapping,
                              case VK_ESCAPE: return std::string("Escape");
                              case VK_SPACE: return std::string("Space");
                              case VK_RETURN: return std::string("Return");
+                             case VK_BACK: return std::string("Backspace");
+                             case VK_TAB: return std::string("Tab");
                              case VK_LEFT: return std::string("Left");
+                             case VK_UP: return std::string("Up");
+                             case VK_RIGHT: return std::string("Right");
                              case VK_DOWN: return std::string("Down");
+                             case VK_SHIFT: return std::string("Shift");
+                             case VK_CONTROL: return std::string("Control");
                              default: return "VK" + std::to_string(key);
                              }
                          });

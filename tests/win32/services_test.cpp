@@ -204,6 +204,64 @@ TEST_F(LayerTest, CallLogKeepsTheOrderOfCalls)
     EXPECT_TRUE(win32test::CallLog().empty());
 }
 
+TEST_F(LayerTest, RecordingStopsWithoutStoppingFailureInjection)
+{
+    HWND window = Create();
+    win32test::ClearCallLog();
+    GetTickCount();
+    win32test::RecordCalls(false);
+    GetTickCount();
+    testing::internal::CaptureStderr();
+    MessageBoxA(window, "not recorded", "Error", MB_OK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: not recorded\n");
+    SetWindowTextA(window, "not recorded");
+    win32test::FailCall("GetDC");
+    EXPECT_EQ(GetDC(window), nullptr);
+    EXPECT_EQ(win32test::CallLog(), std::vector<std::string>{"GetTickCount"});
+    EXPECT_TRUE(win32test::MessageBoxes().empty());
+    EXPECT_TRUE(win32test::Titles().empty());
+    EXPECT_EQ(win32test::AppliedTitle(window), "not recorded");
+    win32test::RecordCalls(true);
+    EXPECT_EQ(GetDC(window), nullptr);
+    EXPECT_EQ(win32test::CallLog(), (std::vector<std::string>{"GetTickCount", "GetDC"}));
+}
+
+// Each hook sets the flag that every call checks; with none left it is clear.
+TEST_F(LayerTest, HooksAreSetOnlyWhileATestUsesOne)
+{
+    win32test::RecordCalls(false);
+    EXPECT_FALSE(win32test::HooksSet());
+    struct Hook {
+        const char* name;
+        std::function<void()> set;
+        std::function<void()> clear;
+    };
+    const Hook hooks[] = {
+        {"recording", [] { win32test::RecordCalls(true); }, [] { win32test::RecordCalls(false); }},
+        {"one failure", [] { win32test::FailCall("GetDC"); }, [] { win32test::FailCall("GetDC", false); }},
+        {"all failures", [] { win32test::FailCall("GetDC"); }, [] { win32test::ClearFailures(); }},
+        {"manual ticks", [] { win32test::UseManualTicks(5); }, [] { win32test::UseRealTicks(); }},
+        {"peek hook", [] { win32test::SetPeekHook([] {}); }, [] { win32test::SetPeekHook(nullptr); }},
+    };
+    for (const Hook& hook : hooks) {
+        SCOPED_TRACE(hook.name);
+        hook.set();
+        EXPECT_TRUE(win32test::HooksSet());
+        hook.clear();
+        EXPECT_FALSE(win32test::HooksSet());
+    }
+    // Clearing one hook leaves another in force.
+    win32test::FailCall("GetDC");
+    win32test::UseManualTicks(5);
+    win32test::FailCall("GetDC", false);
+    EXPECT_TRUE(win32test::HooksSet());
+    EXPECT_EQ(GetTickCount(), 5u);
+    win32test::UseRealTicks();
+    EXPECT_FALSE(win32test::HooksSet());
+    win32test::Reset();
+    EXPECT_TRUE(win32test::HooksSet());  // a reset starts recording
+}
+
 TEST_F(LayerTest, CursorKeepsTheDisplayCounter)
 {
     EXPECT_EQ(ShowCursor(FALSE), -1);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <numeric>
+#include <stdexcept>
 #include <tuple>
 
 namespace mg {
@@ -50,6 +52,36 @@ Mat3 rotAxisDeg(Vec3 axis, double deg)
     r.m[2][0] = t * k.x * k.z - s * k.y;
     r.m[2][1] = t * k.y * k.z + s * k.x;
     r.m[2][2] = t * k.z * k.z + c;
+    return r;
+}
+
+Mat3 transpose(const Mat3& a)
+{
+    Mat3 r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r.m[i][j] = a.m[j][i];
+    return r;
+}
+
+double determinant(const Mat3& a)
+{
+    const auto& m = a.m;
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+Mat3 inverse(const Mat3& a)
+{
+    // The transposed cofactors over the determinant.
+    const auto& m = a.m;
+    const double d = determinant(a);
+    Mat3 r;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+            r.m[i][j] = (m[i1][j1] * m[i2][j2] - m[i1][j2] * m[i2][j1]) / d;
+        }
     return r;
 }
 
@@ -411,6 +443,47 @@ PolyMesh catmullClark(const PolyMesh& cage)
     return out;
 }
 
+CatmullClarkWeights catmullClarkWeights(const std::vector<std::vector<int>>& faces)
+{
+    CatmullClarkWeights st;
+    std::map<std::pair<int, int>, std::vector<int>> edgeFaces;
+    std::map<int, std::vector<int>> pointFaces;
+    std::map<int, std::set<int>> neighbours;
+    for (std::size_t f = 0; f < faces.size(); ++f) {
+        std::map<int, double> w;
+        for (int p : faces[f])
+            w[p] += 1.0 / faces[f].size();
+        st.face.push_back(w);
+        for (std::size_t c = 0; c < faces[f].size(); ++c) {
+            const int a = faces[f][c], b = faces[f][(c + 1) % faces[f].size()];
+            edgeFaces[{std::min(a, b), std::max(a, b)}].push_back(static_cast<int>(f));
+            pointFaces[a].push_back(static_cast<int>(f));
+            neighbours[a].insert(b);
+            neighbours[b].insert(a);
+        }
+    }
+    for (const auto& [e, fs] : edgeFaces) {
+        std::map<int, double> w{{e.first, 0.25}, {e.second, 0.25}};
+        for (int f : fs)
+            for (const auto& [q, v] : st.face[f])
+                w[q] += 0.25 * v;
+        st.edge[e] = w;
+    }
+    for (const auto& [p, fs] : pointFaces) {
+        const double n = fs.size();
+        std::map<int, double> w{{p, (n - 3) / n}};
+        for (int f : fs)
+            for (const auto& [q, v] : st.face[f])
+                w[q] += v / (n * n);
+        for (int q : neighbours[p]) {
+            w[p] += 1 / (n * n);
+            w[q] += 1 / (n * n);
+        }
+        st.vertex[p] = w;
+    }
+    return st;
+}
+
 Mesh triangulate(const PolyMesh& poly)
 {
     Mesh m;
@@ -454,6 +527,65 @@ void collapseEdge(Mesh& mesh, int a, int b, Vec3 p)
             kept.push_back(t);
     }
     mesh.tri = std::move(kept);
+}
+
+namespace {
+
+std::vector<double> leastChangeOnce(const std::vector<std::vector<double>>& rows, const std::vector<double>& values)
+{
+    // x = R^T y with (R R^T + e) y = values, by elimination with partial pivoting; the tiny
+    // ridge e settles conditions that depend on one another at their least-squares compromise.
+    const std::size_t m = rows.size(), n = m ? rows[0].size() : 0;
+    std::vector<std::vector<double>> g(m, std::vector<double>(m + 1, 0));
+    double scale = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+        for (std::size_t j = 0; j < m; ++j)
+            for (std::size_t k = 0; k < n; ++k)
+                g[i][j] += rows[i][k] * rows[j][k];
+        g[i][m] = values[i];
+        scale = std::max(scale, g[i][i]);
+    }
+    if (scale == 0)
+        return std::vector<double>(n, 0);
+    for (std::size_t i = 0; i < m; ++i)
+        g[i][i] += 1e-14 * scale;
+    for (std::size_t c = 0; c < m; ++c) {
+        std::size_t pivot = c;
+        for (std::size_t r = c + 1; r < m; ++r)
+            if (std::fabs(g[r][c]) > std::fabs(g[pivot][c]))
+                pivot = r;
+        std::swap(g[c], g[pivot]);
+        for (std::size_t r = 0; r < m; ++r)
+            if (r != c) {
+                const double f = g[r][c] / g[c][c];
+                for (std::size_t k = c; k <= m; ++k)
+                    g[r][k] -= f * g[c][k];
+            }
+    }
+    std::vector<double> x(n, 0);
+    for (std::size_t i = 0; i < m; ++i) {
+        const double y = g[i][m] / g[i][i];
+        for (std::size_t k = 0; k < n; ++k)
+            x[k] += rows[i][k] * y;
+    }
+    return x;
+}
+
+} // namespace
+
+std::vector<double> leastChange(const std::vector<std::vector<double>>& rows, const std::vector<double>& values)
+{
+    // Solved twice: the second time for what the first left over, which takes back most of
+    // what the ridge cost conditions that are independent but nearly not.
+    std::vector<double> x = leastChangeOnce(rows, values);
+    std::vector<double> rest = values;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t k = 0; k < x.size(); ++k)
+            rest[i] -= rows[i][k] * x[k];
+    const std::vector<double> more = leastChangeOnce(rows, rest);
+    for (std::size_t k = 0; k < x.size(); ++k)
+        x[k] += more[k];
+    return x;
 }
 
 std::vector<int> compact(Mesh& mesh)

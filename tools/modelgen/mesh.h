@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <map>
 #include <vector>
 
 namespace mg {
@@ -48,6 +49,9 @@ Mat3 operator*(const Mat3& a, const Mat3& b);
 Mat3 scaleMat(double sx, double sy, double sz);
 Mat3 rotXDeg(double deg);
 Mat3 rotAxisDeg(Vec3 axis, double deg);
+Mat3 transpose(const Mat3& a);
+Mat3 inverse(const Mat3& a);
+double determinant(const Mat3& a);
 // The linear map sending (x, y, z) to (sign0 * src[c0], sign1 * src[c1], sign2 * src[c2]).
 Mat3 permuteMat(int c0, double s0, int c1, double s1, int c2, double s2);
 
@@ -141,6 +145,16 @@ struct PolyMesh {
     std::vector<std::vector<int>> faces;
 };
 PolyMesh catmullClark(const PolyMesh& cage);
+// The same step as weights over the cage points, for cages given by their faces alone: the
+// face point of each face, the edge point of each edge (by its ends, lower first) and the
+// vertex point of each cage point. Linear, so positions, texture coordinates and conditions
+// on them all go through it alike.
+struct CatmullClarkWeights {
+    std::vector<std::map<int, double>> face;
+    std::map<std::pair<int, int>, std::map<int, double>> edge;
+    std::map<int, std::map<int, double>> vertex;
+};
+CatmullClarkWeights catmullClarkWeights(const std::vector<std::vector<int>>& faces);
 // Splits every quad along its first diagonal (corners 0-2) and keeps triangles as they are.
 Mesh triangulate(const PolyMesh& poly);
 
@@ -150,6 +164,11 @@ int splitEdge(Mesh& mesh, int a, int b, Vec3 p);
 // Moves a to p, merges b into a and drops the triangles that become degenerate. The
 // position b stays in the table, unused; compact() removes it.
 void collapseEdge(Mesh& mesh, int a, int b, Vec3 p);
+// The least change x (smallest sum of squares) with rows . x = values: the minimal-norm
+// solution of an underdetermined linear system, each row as long as x. Conditions that
+// depend on one another are met as nearly as they can be together.
+std::vector<double> leastChange(const std::vector<std::vector<double>>& rows, const std::vector<double>& values);
+
 // Drops unused positions and renumbers the triangles; returns old-to-new (-1: dropped).
 std::vector<int> compact(Mesh& mesh);
 

@@ -4,7 +4,7 @@
 
 #include "emit.h"
 #include "emit_arrays.h"
-#include "models/array_meshes.h"
+#include "array_meshes.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,8 +1,69 @@
 #pragma once
 // The subset of user32, gdi32, kernel32 and WGL that the show uses, declared
-// by us and implemented over SDL2 (see the .cpp files beside this folder).
-// Names, arguments and results follow the calls the program is written
-// against; only what the program uses is here.
+// by us and implemented over SDL2 (platform/win32/src). Names, arguments and
+// results follow the calls the program is written against; only what the
+// program uses is here. What each call does on this layer is written beside
+// it; what holds for all of them is here.
+//
+// Display. The first call that needs SDL (creating a window, pumping
+// messages) opens the display SDL chooses (X11 or Wayland), or the driver
+// that SDL_VIDEODRIVER names. When none opens, or SDL falls back to its
+// invisible offscreen or dummy driver without being asked to, the call fails
+// and stderr says why: a show nobody can see is a failure. The headless run
+// and the tests ask for the offscreen driver.
+//
+// Threads. The thread that opened the display is the main thread, and every
+// SDL video call stays on it. Other threads may call SetWindowTextA,
+// PostMessageA and GetTickCount; PeekMessageA, CreateWindowExA, SwapBuffers,
+// wglCreateContext, wglMakeCurrent and wglDeleteContext fail off it.
+//
+// Handles are small numbers handed out once and never reused, so a stale or
+// foreign handle makes a call fail without a side effect.
+//
+// Messages. Those that Windows sends during a call (CreateWindowExA,
+// ShowWindow, DestroyWindow, SetFocus, DefWindowProcA) go to the window
+// procedure during the call here too. Those that come from the display are
+// queued, first in first out, and taken by PeekMessageA:
+//   shown or focus gained       WM_ACTIVATE WA_ACTIVE (high word: minimised)
+//   focus lost                  WM_ACTIVATE WA_INACTIVE (high word: minimised)
+//   minimised                   WM_ACTIVATE WA_INACTIVE, high word 1; WM_SIZE
+//                               SIZE_MINIMIZED 0 x 0
+//   restored                    WM_ACTIVATE WA_ACTIVE; WM_SIZE SIZE_RESTORED
+//                               with the client size
+//   resized by the user         WM_SIZE with the new size, on a change only
+//                               (never for a virtual display)
+//   moved                       WM_MOVE with the client position (never for a
+//                               virtual display)
+//   close button, Alt+F4 by the window manager, or the window destroyed from
+//   outside (X11)               WM_CLOSE
+//   SIGINT, SIGTERM             WM_CLOSE to every window
+//   a key down or up            WM_KEYDOWN / WM_KEYUP, or WM_SYSKEYDOWN /
+//                               WM_SYSKEYUP while Alt is held; lParam: repeat
+//                               count 1, scan code in bits 16-23, bit 29 Alt,
+//                               bit 30 previous state, bit 31 released
+// Keys with a virtual key: A-Z, 0-9, F1-F12, Escape, both Enter keys, Space,
+// Backspace, Tab, the arrows, Alt, Shift and Ctrl (left and right alike).
+// Letters and digits go by their position on layouts without Latin letters.
+// Other keys make no message.
+//
+// Virtual display. ChangeDisplaySettingsA leaves the monitor alone: a popup
+// window created while a mode is set is a borderless desktop-fullscreen
+// window whose GL context draws into an offscreen framebuffer of the mode's
+// size; SwapBuffers scales that onto the window with its aspect kept (black
+// bars). GetClientRect, GetSystemMetrics and the first viewport all say the
+// mode's size. It works the same on X11, Wayland and the offscreen driver.
+//
+// Headless run (MO_HEADLESS=1, see headless/run.h): the offscreen driver
+// unless SDL_VIDEODRIVER names another, so MessageBoxA shows no dialog;
+// GetTickCount reads the frame clock; SwapBuffers ends a frame, and shows a
+// virtual display's frame nowhere; swaps never wait for the vertical sync.
+//
+// Tests (win32/testing.h in the library win32_testing, which the program
+// does not link):
+// while a test records, every call below is written to the call log by its
+// name, and a call whose failure a test injects returns its failure result
+// without a side effect. "Cannot fail" marks the calls that ignore an
+// injected failure. With no test hook set a call pays one flag check.
 #include <cstdint>
 
 #ifndef WINAPI
@@ -297,53 +358,171 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "PIXELFORMATDESCRIPTOR is 40 
 #define VK_F1 0x70
 #define VK_F4 0x73
 
-// user32
+// ---- Messages ----
+
+// Takes at most one message and never blocks. First applies the titles set
+// from other threads and turns the pending display events into queued
+// messages (see above); then takes the first queued message for `window`
+// (NULL: any; (HWND)-1: thread messages only) whose number lies in
+// [filterMin, filterMax] (0, 0: any). PM_REMOVE removes it and updates the key
+// state that GetKeyState reports. FALSE when none is queued, off the main
+// thread, or when no display opens. A test's peek hook runs first.
 BOOL WINAPI PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg);
+// TRUE for the key messages, FALSE for others. No WM_CHAR is made.
 BOOL WINAPI TranslateMessage(const MSG* msg);
+// Calls the procedure of the message's window and returns its result; 0 for
+// a thread message or a dead window.
 LRESULT WINAPI DispatchMessageA(const MSG* msg);
+// WM_NCCREATE: TRUE. WM_CLOSE: DestroyWindow. WM_SYSCOMMAND SC_CLOSE: sends
+// WM_CLOSE. WM_SYSKEYDOWN F4 with Alt: sends WM_SYSCOMMAND SC_CLOSE. Any other
+// message: 0, nothing done.
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Queues a message, from any thread (NULL window: a thread message), timed
+// with the current GetTickCount. FALSE for a dead window.
+BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- Window classes and windows ----
+
+// Needs a procedure and a non-empty name (not an atom); names compare without
+// case, and a name already registered fails. Returns the class atom (from
+// 0xC000 on). Only the procedure and the style are kept.
 ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass);
+// By name or atom. Fails while a window of the class exists.
 BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance);
+// Main thread only; opens the display on first use. A popup created while a
+// display mode is set shows the virtual display (see above). Any other window
+// gets the given rectangle less the frame of AdjustWindowRectEx as its client
+// area: a caption makes a decorated window, WS_THICKFRAME a resizable one, no
+// caption a borderless one. Sends in order: WM_NCCREATE (FALSE: WM_NCDESTROY
+// and no window), WM_CREATE (-1: WM_DESTROY, WM_NCDESTROY and no window),
+// WM_SIZE with the client size, WM_MOVE, and with WS_VISIBLE WM_SHOWWINDOW
+// and the activation of ShowWindow. NULL when the class is unknown, the
+// parent dead, the display cannot open, or SDL makes no window (stderr says
+// why).
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                             int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+// Sends WM_DESTROY and WM_NCDESTROY; then the window is gone, its queued
+// messages dropped and a context current on its DC released. Fails for a
+// dead window or one being destroyed.
 BOOL WINAPI DestroyWindow(HWND window);
+// SW_HIDE hides the window (WM_SHOWWINDOW FALSE) and takes the activation and
+// the focus from it. Any other command shows it (WM_SHOWWINDOW TRUE when it
+// was hidden) and activates it: WM_ACTIVATE to the window losing and to the
+// window gaining the activation, then WM_KILLFOCUS and WM_SETFOCUS. Returns
+// whether the window was visible.
 BOOL WINAPI ShowWindow(HWND window, int command);
+// Raises a visible window and activates it as ShowWindow does.
 BOOL WINAPI SetForegroundWindow(HWND window);
+// Activates the window when it is not the active one, else gives it the
+// focus; NULL takes the focus away. Returns the window that had the focus.
 HWND WINAPI SetFocus(HWND window);
+// Grows the client rectangle by the frame: a sizing border of 8, else a
+// dialog border of 3 with a caption, else 1 with WS_BORDER; a caption of 23
+// and a menu bar of 20 on top. A plain WS_POPUP has no frame.
 BOOL WINAPI AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
+// {0, 0, width, height}: the mode's size for a virtual display, 0 x 0 while
+// minimised, else the real client size.
+BOOL WINAPI GetClientRect(HWND window, RECT* rect);
+// Adds the window's position on the desktop; a virtual display is at 0, 0.
+BOOL WINAPI ClientToScreen(HWND window, POINT* point);
+// From any thread: the main thread shows the title at once; another thread's
+// title is kept and shown by the main thread's next PeekMessageA. FALSE for a
+// dead window. Recorded: the text (win32test::Titles).
+BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text);
+
+// ---- Display ----
+
+// A mode (dmSize 148; width and height fields set; 16, 24 or 32 bits, 32 when
+// not given; 1..4096 pixels a side) starts the virtual display for windows
+// created from now on; the monitor is not touched and the flags are ignored.
+// NULL ends it. DISP_CHANGE_BADMODE for a mode outside these bounds.
+LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags);
+// Device NULL only. ENUM_CURRENT_SETTINGS gives the virtual display's mode
+// while one is set; else ENUM_CURRENT_SETTINGS and index 0 give the desktop
+// mode (32 bits, 60 Hz), the only mode listed.
+BOOL WINAPI EnumDisplaySettingsA(LPCSTR device, DWORD modeIndex, DEVMODEA* mode);
+// SM_CXSCREEN, SM_CYSCREEN: the virtual display's size while one is set,
+// else the desktop's. Any other index: 0.
 int WINAPI GetSystemMetrics(int index);
+
+// ---- Resources, input and message boxes ----
+
+// A fixed handle for any name; nothing is loaded. NULL for a NULL name.
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
-HDC WINAPI GetDC(HWND window);
-int WINAPI ReleaseDC(HWND window, HDC dc);
-LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags);
-BOOL WINAPI EnumDisplaySettingsA(LPCSTR device, DWORD modeIndex, DEVMODEA* mode);
-BOOL WINAPI GetClientRect(HWND window, RECT* rect);
-BOOL WINAPI ClientToScreen(HWND window, POINT* point);
-BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text);
-BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-SHORT WINAPI GetKeyState(int virtualKey);
+// The display counter: the cursor shows over the layer's windows while it is
+// 0 or more. Returns the new count. Cannot fail.
 int WINAPI ShowCursor(BOOL show);
+// From the key messages taken off the queue: bit 15 while down, bit 0
+// toggled by each press. A key held when the program started reads as up.
+SHORT WINAPI GetKeyState(int virtualKey);
+// Writes one line "CAPTION: text" to stderr (caption NULL: "Error"; line
+// breaks become spaces), then shows a blocking dialog where a display can
+// show one: not on the offscreen or dummy driver, not without DISPLAY or
+// WAYLAND_DISPLAY, not off the main thread, not once a test control was
+// used. Returns IDOK. A headless run never blocks here. Recorded: caption,
+// text and type (win32test::MessageBoxes).
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
-// gdi32
+// ---- gdi32 ----
+
+// One device context per window, the same every time.
+HDC WINAPI GetDC(HWND window);
+// 1 when the DC is the window's, else 0. The DC stays valid.
+int WINAPI ReleaseDC(HWND window, HDC dc);
+// One format, 1: RGBA 8 bits a channel, depth 24, double-buffered. 0 unless
+// the descriptor is 40 bytes, version 1, asks for drawing to a window with
+// OpenGL in RGBA, with 16, 24 or 32 colour bits.
 int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* descriptor);
+// Format 1 only.
 BOOL WINAPI SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* descriptor);
+// Main thread, and the DC of the current context only. A virtual display's
+// frame is scaled onto the window (aspect kept, black bars, linear filter;
+// the GL state is left as it was); other windows swap as they are. Waits for
+// the vertical sync where the driver does. Headless: ends the frame instead
+// (captures, frame log, the frame clock's step, the sound mixed up to it; see
+// headless/run.h) and shows a virtual display's frame nowhere.
 BOOL WINAPI SwapBuffers(HDC dc);
 
-// kernel32
+// ---- kernel32 ----
+
+// NULL: the program's instance handle. Any module name: NULL.
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName);
+// The current-process pseudo handle. Cannot fail.
 HANDLE WINAPI GetCurrentProcess();
+// The current process only, and a known class (idle, below normal, normal,
+// above normal, high, realtime): the class is kept, the real priority is not
+// changed. Recorded in the call log as "SetPriorityClass(<class>)".
 BOOL WINAPI SetPriorityClass(HANDLE process, DWORD priorityClass);
+// Milliseconds of the monotonic clock, wrapping after 49.7 days; from any
+// thread. Headless: kTickBase plus the frame clock, which moves only at
+// SwapBuffers. A test may set the count by hand. Cannot fail.
 DWORD WINAPI GetTickCount();
 
-// WGL
+// ---- WGL ----
+
+// Main thread; a DC with a pixel format. A compatibility-profile context
+// (immediate mode; never a core profile), not made current: the current one
+// stays. Swaps wait for the vertical sync (headless: never). For a virtual
+// display it makes the offscreen framebuffer of the mode's size; without
+// framebuffer objects it draws at the window's size (stderr says so).
 HGLRC WINAPI wglCreateContext(HDC dc);
+// NULL context: none is current (TRUE). Otherwise main thread, a DC with a
+// pixel format; binds the virtual display's framebuffer, and on the
+// context's first use sets the viewport to the mode's size.
 BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC context);
+// Main thread. A current context is released first.
 BOOL WINAPI wglDeleteContext(HGLRC context);
+// With a current context only: a gl* name resolves to the driver's entry
+// point (NULL when it has none); wgl* and other names give NULL.
 PROC WINAPI wglGetProcAddress(LPCSTR name);
+// The DC of the current context; NULL when none is current.
 HDC WINAPI wglGetCurrentDC();
+// NULL when none is current. Cannot fail.
 HGLRC WINAPI wglGetCurrentContext();
 
-// The program's entry point; the layer's main() calls it.
+// The program's entry point. The layer's main() enters the program's folder
+// (files are found beside it), calls it with the command line after the
+// program's name (arguments with blanks quoted) and shuts SDL down when it
+// returns.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);

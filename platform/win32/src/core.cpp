@@ -1,26 +1,16 @@
-// State, SDL start-up, call log, failure injection, kernel32, display modes,
-// cursor, key state and message boxes.
+// State, SDL start-up, kernel32, display modes and the cursor.
 #include "layer.h"
-#include "testing_state.h"
 
 #include "headless/run.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <set>
 
 namespace win32layer {
 
 namespace {
-
-const size_t kMaxLogEntries = 1 << 16;
-
-std::mutex g_logMutex;
-std::deque<std::string> g_log;
-std::set<std::string> g_failures;
 
 const uintptr_t kInstance = 0x400000;
 const intptr_t kProcess = -1;  // the current-process pseudo handle
@@ -33,23 +23,9 @@ State& S()
     return state;
 }
 
-void LogText(const std::string& entry)
+bool InvisibleDriver(const char* driver)
 {
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    if (g_log.size() >= kMaxLogEntries)
-        g_log.pop_front();
-    g_log.push_back(entry);
-}
-
-void Log(const char* name)
-{
-    LogText(name);
-}
-
-bool Failing(const char* name)
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    return !g_failures.empty() && g_failures.count(name) != 0;
+    return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
 bool OnMainThread()
@@ -77,8 +53,7 @@ bool StartSdl()
     // SDL falls back to its invisible drivers when no display opens; a show
     // nobody can see is a failure unless a headless driver was asked for.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    if (invisible && !driverAsked && !headless::Enabled()) {
+    if (InvisibleDriver(driver) && !driverAsked && !headless::Enabled()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         std::fprintf(stderr, "win32: no display to show the window on: set DISPLAY (X11) or WAYLAND_DISPLAY, "
                              "or run with MO_HEADLESS=1\n");
@@ -89,21 +64,6 @@ bool StartSdl()
     SDL_StopTextInput();
     SDL_ShowCursor(s.cursorCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return true;
-}
-
-void StopSdl()
-{
-    State& s = S();
-    if (!s.sdlStarted)
-        return;
-    std::vector<uintptr_t> ids;
-    for (const auto& entry : s.windows)
-        ids.push_back(entry.first);
-    for (uintptr_t id : ids)
-        DestroyWindowSilently(id);
-    DestroyAllContexts();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    s.sdlStarted = false;
 }
 
 void SetGlAttributes()
@@ -138,80 +98,7 @@ void DesktopSize(int* width, int* height)
     }
 }
 
-void Shutdown()
-{
-    StopSdl();
-}
-
-std::vector<std::string> LogCopy()
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    return std::vector<std::string>(g_log.begin(), g_log.end());
-}
-
-void ClearLog()
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_log.clear();
-}
-
-void SetFailure(const std::string& name, bool fail)
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    if (fail)
-        g_failures.insert(name);
-    else
-        g_failures.erase(name);
-}
-
-void ClearFailureSet()
-{
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_failures.clear();
-}
-
-Ticks& TickSource()
-{
-    static Ticks ticks;
-    return ticks;
-}
-
-bool g_peekHookSet = false;
-
-std::function<void()>& PeekHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
-std::mutex& RecorderMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::vector<win32test::MessageBoxRecord>& MessageBoxRecord()
-{
-    static std::vector<win32test::MessageBoxRecord> record;
-    return record;
-}
-
 namespace {
-
-bool DisplayCanShowDialog()
-{
-    if (S().testMode)
-        return false;
-    const char* driver = S().sdlStarted ? SDL_GetCurrentVideoDriver() : std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
-        return false;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!(x11 && *x11) && !(wayland && *wayland))
-        return false;
-    // A dialog is a video call: the main thread's only.
-    return !S().sdlStarted || OnMainThread();
-}
 
 void FillMode(DEVMODEA* mode, int width, int height, int depth)
 {
@@ -232,8 +119,7 @@ using namespace win32layer;
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName)
 {
-    Log("GetModuleHandleA");
-    if (Failing("GetModuleHandleA") || moduleName != nullptr)
+    if (CallFails("GetModuleHandleA") || moduleName != nullptr)
         return nullptr;  // only the program itself is known
     return ToHandle<HINSTANCE__>(kInstance);
 }
@@ -246,8 +132,9 @@ HANDLE WINAPI GetCurrentProcess()
 
 BOOL WINAPI SetPriorityClass(HANDLE process, DWORD priorityClass)
 {
-    LogText("SetPriorityClass(" + std::to_string(priorityClass) + ")");
-    if (Failing("SetPriorityClass") || process != reinterpret_cast<HANDLE>(kProcess))
+    const bool fails =
+        Hooked() && HookedCall("SetPriorityClass", ("SetPriorityClass(" + std::to_string(priorityClass) + ")").c_str());
+    if (fails || process != reinterpret_cast<HANDLE>(kProcess))
         return FALSE;
     switch (priorityClass) {
     case 0x20:    // normal
@@ -271,9 +158,9 @@ DWORD WINAPI GetTickCount()
 
 DWORD win32layer::Milliseconds()
 {
-    Ticks& ticks = TickSource();
-    if (ticks.manual.load())
-        return ticks.value.load();
+    DWORD manual = 0;
+    if (Hooked() && HookedTicks(&manual))
+        return manual;
     if (headless::Enabled())
         return headless::Ticks();
     timespec now;
@@ -287,8 +174,7 @@ DWORD win32layer::Milliseconds()
 LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
 {
     (void)flags;
-    Log("ChangeDisplaySettingsA");
-    if (Failing("ChangeDisplaySettingsA"))
+    if (CallFails("ChangeDisplaySettingsA"))
         return DISP_CHANGE_FAILED;
     State& s = S();
     if (mode == nullptr) {
@@ -318,8 +204,7 @@ LONG WINAPI ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
 
 BOOL WINAPI EnumDisplaySettingsA(LPCSTR device, DWORD modeIndex, DEVMODEA* mode)
 {
-    Log("EnumDisplaySettingsA");
-    if (Failing("EnumDisplaySettingsA") || device != nullptr || mode == nullptr)
+    if (CallFails("EnumDisplaySettingsA") || device != nullptr || mode == nullptr)
         return FALSE;
     State& s = S();
     if (modeIndex == ENUM_CURRENT_SETTINGS && s.virtualDisplay) {
@@ -340,8 +225,7 @@ BOOL WINAPI EnumDisplaySettingsA(LPCSTR device, DWORD modeIndex, DEVMODEA* mode)
 
 int WINAPI GetSystemMetrics(int index)
 {
-    Log("GetSystemMetrics");
-    if (Failing("GetSystemMetrics") || (index != SM_CXSCREEN && index != SM_CYSCREEN))
+    if (CallFails("GetSystemMetrics") || (index != SM_CXSCREEN && index != SM_CYSCREEN))
         return 0;
     State& s = S();
     if (s.virtualDisplay)
@@ -352,13 +236,12 @@ int WINAPI GetSystemMetrics(int index)
     return index == SM_CXSCREEN ? width : height;
 }
 
-// Resources, cursor, keys, message boxes
+// Resources and cursor
 
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name)
 {
     (void)instance;
-    Log("LoadIconA");
-    if (Failing("LoadIconA") || name == nullptr)
+    if (CallFails("LoadIconA") || name == nullptr)
         return nullptr;
     return ToHandle<HICON__>(0x10001);
 }
@@ -366,8 +249,7 @@ HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name)
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name)
 {
     (void)instance;
-    Log("LoadCursorA");
-    if (Failing("LoadCursorA") || name == nullptr)
+    if (CallFails("LoadCursorA") || name == nullptr)
         return nullptr;
     return ToHandle<HCURSOR__>(0x10002);
 }
@@ -380,41 +262,4 @@ int WINAPI ShowCursor(BOOL show)
     if (StartSdl() && OnMainThread())
         SDL_ShowCursor(s.cursorCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return s.cursorCounter;
-}
-
-SHORT WINAPI GetKeyState(int virtualKey)
-{
-    Log("GetKeyState");
-    if (Failing("GetKeyState"))
-        return 0;
-    uint8_t state = S().keys[virtualKey & 0xFF];
-    return static_cast<SHORT>((state & 0x80) ? (0xFF80 | (state & 1)) : (state & 1));
-}
-
-int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
-{
-    Log("MessageBoxA");
-    if (Failing("MessageBoxA"))
-        return 0;
-    std::string captionText = caption ? caption : "Error";
-    std::string bodyText = text ? text : "";
-    // Always exactly one line on stderr, whatever the text holds.
-    std::string line = captionText + ": " + bodyText;
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    std::replace(line.begin(), line.end(), '\r', ' ');
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-    {
-        std::lock_guard<std::mutex> lock(RecorderMutex());
-        MessageBoxRecord().push_back({captionText, bodyText, type});
-    }
-    if (DisplayCanShowDialog()) {
-        Window* parent = WindowOf(owner);
-        if (!parent)
-            parent = WindowOf(ToHandle<HWND__>(S().active));
-        SDL_Window* sdlParent = (parent && parent->visible) ? parent->sdl : nullptr;
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, captionText.c_str(), bodyText.c_str(), sdlParent);
-    }
-    return IDOK;
 }

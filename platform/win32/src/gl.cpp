@@ -204,26 +204,23 @@ using namespace win32layer;
 
 HDC WINAPI GetDC(HWND handle)
 {
-    Log("GetDC");
     Window* window = WindowOf(handle);
-    if (Failing("GetDC") || !window)
+    if (CallFails("GetDC") || !window)
         return nullptr;
     return ToHandle<HDC__>(window->dc);  // one device context per window
 }
 
 int WINAPI ReleaseDC(HWND handle, HDC dc)
 {
-    Log("ReleaseDC");
     Window* window = WindowOf(handle);
-    if (Failing("ReleaseDC") || !window || window->dc != FromHandle(dc))
+    if (CallFails("ReleaseDC") || !window || window->dc != FromHandle(dc))
         return 0;
     return 1;
 }
 
 int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* descriptor)
 {
-    Log("ChoosePixelFormat");
-    if (Failing("ChoosePixelFormat") || !WindowOfDC(dc) || descriptor == nullptr)
+    if (CallFails("ChoosePixelFormat") || !WindowOfDC(dc) || descriptor == nullptr)
         return 0;
     const DWORD needed = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
     if (descriptor->nSize != sizeof(PIXELFORMATDESCRIPTOR) || descriptor->nVersion != 1 ||
@@ -238,9 +235,8 @@ int WINAPI ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* descriptor)
 BOOL WINAPI SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* descriptor)
 {
     (void)descriptor;
-    Log("SetPixelFormat");
     Window* window = WindowOfDC(dc);
-    if (Failing("SetPixelFormat") || !window || format != 1)
+    if (CallFails("SetPixelFormat") || !window || format != 1)
         return FALSE;
     window->pixelFormat = format;
     return TRUE;
@@ -248,10 +244,9 @@ BOOL WINAPI SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* desc
 
 BOOL WINAPI SwapBuffers(HDC dc)
 {
-    Log("SwapBuffers");
     State& s = S();
     Window* window = WindowOfDC(dc);
-    if (Failing("SwapBuffers") || !window || !OnMainThread())
+    if (CallFails("SwapBuffers") || !window || !OnMainThread())
         return FALSE;
     // SDL swaps the window of the current context only.
     if (s.currentDC != window->dc)
@@ -276,10 +271,9 @@ BOOL WINAPI SwapBuffers(HDC dc)
 
 HGLRC WINAPI wglCreateContext(HDC dc)
 {
-    Log("wglCreateContext");
     State& s = S();
     Window* window = WindowOfDC(dc);
-    if (Failing("wglCreateContext") || !window || window->pixelFormat == 0 || !OnMainThread())
+    if (CallFails("wglCreateContext") || !window || window->pixelFormat == 0 || !OnMainThread())
         return nullptr;
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
@@ -307,9 +301,8 @@ HGLRC WINAPI wglCreateContext(HDC dc)
 
 BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC handle)
 {
-    Log("wglMakeCurrent");
     State& s = S();
-    if (Failing("wglMakeCurrent"))
+    if (CallFails("wglMakeCurrent"))
         return FALSE;
     if (handle == nullptr) {
         ReleaseCurrent();
@@ -337,10 +330,9 @@ BOOL WINAPI wglMakeCurrent(HDC dc, HGLRC handle)
 
 BOOL WINAPI wglDeleteContext(HGLRC handle)
 {
-    Log("wglDeleteContext");
     State& s = S();
     Context* context = ContextOf(handle);
-    if (Failing("wglDeleteContext") || !context || !OnMainThread())
+    if (CallFails("wglDeleteContext") || !context || !OnMainThread())
         return FALSE;
     if (s.currentContext == context->id) {
         DeleteOffscreen(*context);
@@ -354,8 +346,7 @@ BOOL WINAPI wglDeleteContext(HGLRC handle)
 
 PROC WINAPI wglGetProcAddress(LPCSTR name)
 {
-    Log("wglGetProcAddress");
-    if (Failing("wglGetProcAddress") || name == nullptr || S().currentContext == 0)
+    if (CallFails("wglGetProcAddress") || name == nullptr || S().currentContext == 0)
         return nullptr;
     // No WGL extension is provided; GL entry points come from the driver.
     if (std::strncmp(name, "wgl", 3) == 0 || std::strncmp(name, "gl", 2) != 0)
@@ -371,8 +362,7 @@ HGLRC WINAPI wglGetCurrentContext()
 
 HDC WINAPI wglGetCurrentDC()
 {
-    Log("wglGetCurrentDC");
-    if (Failing("wglGetCurrentDC"))
+    if (CallFails("wglGetCurrentDC"))
         return nullptr;
     return S().currentContext != 0 ? ToHandle<HDC__>(S().currentDC) : nullptr;
 }

@@ -4,6 +4,8 @@
 // guarded by a mutex.
 #include <windows.h>
 
+#include "hooks.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -110,20 +112,17 @@ void DropQueuedMessages(uintptr_t window);
 std::mutex& TitleMutex();
 std::map<uintptr_t, bool>& LiveWindows();
 std::map<uintptr_t, std::string>& PendingTitles();
-std::vector<std::string>& TitleRecord();
 void ApplyPendingTitles();
 
-// Call log and failure injection.
-void Log(const char* name);
-void LogText(const std::string& entry);
-bool Failing(const char* name);
-
 bool OnMainThread();
+// SDL's offscreen and dummy drivers, which show nothing.
+bool InvisibleDriver(const char* driver);
 DWORD Milliseconds();  // GetTickCount without a log entry
 bool StartSdl();
 void StopSdl();
 void SetGlAttributes();
 
+bool Alive(uintptr_t window);
 Window* WindowOf(HWND window);
 Window* WindowOfDC(HDC dc);
 Window* WindowOfSdl(Uint32 id);
@@ -133,13 +132,16 @@ void ClientSize(const Window& window, int* width, int* height);
 
 // Pumps SDL and turns its events into queued messages.
 void PumpEvents();
-int VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode);
+
+// Keys: a key event becomes its key message; a message taken off the queue
+// updates the key state; the SDL key a virtual key is injected as.
+void TranslateKey(const SDL_KeyboardEvent& key);
+void UpdateKeyState(const MSG& msg);
 SDL_Keycode SdlKeyFromVirtual(int virtualKey);
 
 // GL side of windows and contexts.
 void ReleaseCurrentForWindow(uintptr_t window);
 void DestroyAllContexts();
-void DestroyWindowSilently(uintptr_t window);
 
 // Desktop size (the override of the tests, else SDL's), in pixels.
 void DesktopSize(int* width, int* height);
@@ -154,6 +156,15 @@ T* ToHandle(uintptr_t id)
 inline uintptr_t FromHandle(const void* handle)
 {
     return reinterpret_cast<uintptr_t>(handle);
+}
+inline HWND Hwnd(uintptr_t window)
+{
+    return ToHandle<HWND__>(window);
+}
+// A point as the lParam of WM_MOVE.
+inline LPARAM PointParam(int x, int y)
+{
+    return MAKELPARAM(static_cast<int16_t>(x), static_cast<int16_t>(y));
 }
 
 }  // namespace win32layer

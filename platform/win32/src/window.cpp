@@ -1,7 +1,5 @@
-// Window classes, windows, the message queue and the translation of SDL
-// events into window messages.
+// Window classes, windows, activation and focus, client areas and titles.
 #include "layer.h"
-#include "testing_state.h"
 #include "x11_guard.h"
 
 #include <algorithm>
@@ -69,21 +67,6 @@ WindowClass* ClassOf(LPCSTR name)
     return found == s.classes.end() ? nullptr : &found->second;
 }
 
-HWND H(uintptr_t id)
-{
-    return ToHandle<HWND__>(id);
-}
-
-bool Alive(uintptr_t id)
-{
-    return S().windows.count(id) != 0;
-}
-
-LPARAM Point(int x, int y)
-{
-    return MAKELPARAM(static_cast<int16_t>(x), static_cast<int16_t>(y));
-}
-
 // Focus moves to a window: WM_KILLFOCUS to the old one, WM_SETFOCUS to the new.
 void MoveFocus(uintptr_t id)
 {
@@ -93,9 +76,9 @@ void MoveFocus(uintptr_t id)
         return;
     s.focus = id;
     if (old != 0 && Alive(old))
-        Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(H(id)), 0);
+        Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(Hwnd(id)), 0);
     if (id != 0 && Alive(id))
-        Send(id, WM_SETFOCUS, reinterpret_cast<WPARAM>(H(old)), 0);
+        Send(id, WM_SETFOCUS, reinterpret_cast<WPARAM>(Hwnd(old)), 0);
 }
 
 // A window becomes the active one: WM_ACTIVATE to the old and the new window,
@@ -109,12 +92,12 @@ void Activate(uintptr_t id)
         if (old != 0 && Alive(old)) {
             Window& previous = s.windows[old];
             Send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, previous.minimized ? 1 : 0),
-                 reinterpret_cast<LPARAM>(H(id)));
+                 reinterpret_cast<LPARAM>(Hwnd(id)));
         }
         if (!Alive(id))
             return;
         Send(id, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, s.windows[id].minimized ? 1 : 0),
-             reinterpret_cast<LPARAM>(H(old)));
+             reinterpret_cast<LPARAM>(Hwnd(old)));
     }
     if (Alive(id))
         MoveFocus(id);
@@ -145,150 +128,11 @@ void FinishWindow(uintptr_t id)
     DropQueuedMessages(id);
 }
 
-LPARAM KeyLParam(const SDL_KeyboardEvent& key, bool alt)
-{
-    LPARAM lParam = 1 | (static_cast<LPARAM>(key.keysym.scancode & 0xFF) << 16);
-    if (alt)
-        lParam |= LPARAM(1) << 29;
-    if (key.type == SDL_KEYUP || key.repeat)
-        lParam |= LPARAM(1) << 30;
-    if (key.type == SDL_KEYUP)
-        lParam |= static_cast<LPARAM>(0x80000000u);
-    return lParam;
-}
-
-void TranslateKey(const SDL_KeyboardEvent& key)
-{
-    State& s = S();
-    int virtualKey = VirtualKeyFromSdl(key.keysym.sym, key.keysym.scancode);
-    if (virtualKey == 0)
-        return;
-    Window* window = WindowOfSdl(key.windowID);
-    uintptr_t target = window ? window->id : s.focus;
-    bool alt = (key.keysym.mod & KMOD_ALT) != 0 || virtualKey == VK_MENU;
-    UINT message;
-    if (key.type == SDL_KEYDOWN)
-        message = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
-    else
-        message = alt ? WM_SYSKEYUP : WM_KEYUP;
-    PostToQueue(H(target), message, static_cast<WPARAM>(virtualKey), KeyLParam(key, alt && virtualKey != VK_MENU));
-}
-
-void TranslateWindowEvent(const SDL_WindowEvent& event)
-{
-    Window* window = WindowOfSdl(event.windowID);
-    if (!window || window->destroying)
-        return;
-    HWND handle = H(window->id);
-    int width = 0;
-    int height = 0;
-    switch (event.event) {
-    case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        PostToQueue(handle, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, window->minimized ? 1 : 0), 0);
-        break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        // The high word says whether the window is minimised, as on Windows.
-        PostToQueue(handle, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, window->minimized ? 1 : 0), 0);
-        break;
-    case SDL_WINDOWEVENT_MINIMIZED:
-        window->minimized = true;
-        window->reportedWidth = 0;
-        window->reportedHeight = 0;
-        PostToQueue(handle, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0);
-        PostToQueue(handle, WM_SIZE, SIZE_MINIMIZED, 0);
-        break;
-    case SDL_WINDOWEVENT_RESTORED:
-        window->minimized = false;
-        ClientSize(*window, &width, &height);
-        window->reportedWidth = width;
-        window->reportedHeight = height;
-        PostToQueue(handle, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
-        PostToQueue(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
-        break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        // A virtual display never shows its real size.
-        if (window->virtualDisplay || window->minimized)
-            break;
-        width = event.data1;
-        height = event.data2;
-        if (width == window->reportedWidth && height == window->reportedHeight)
-            break;
-        window->reportedWidth = width;
-        window->reportedHeight = height;
-        PostToQueue(handle, WM_SIZE,
-                    (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MAXIMIZED) ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                    MAKELPARAM(width, height));
-        break;
-    case SDL_WINDOWEVENT_MOVED:
-        if (!window->virtualDisplay)
-            PostToQueue(handle, WM_MOVE, 0, Point(event.data1, event.data2));
-        break;
-    case SDL_WINDOWEVENT_CLOSE:
-        PostToQueue(handle, WM_CLOSE, 0, 0);
-        break;
-    default:
-        break;
-    }
-}
-
-// A window destroyed from outside ends as a closed one does: WM_CLOSE, which
-// the program answers as usual. Its requests fail harmlessly until then.
-void CloseDestroyedWindow(uintptr_t id)
-{
-    if (id != 0 && Alive(id) && !S().windows[id].destroying)
-        PostToQueue(H(id), WM_CLOSE, 0, 0);
-}
-
-void TranslateEvent(const SDL_Event& event)
-{
-    State& s = S();
-    switch (event.type) {
-    case SDL_QUIT:
-        // SIGINT / SIGTERM: every window is asked to close.
-        for (const auto& entry : s.windows)
-            if (!entry.second.destroying)
-                PostToQueue(H(entry.first), WM_CLOSE, 0, 0);
-        break;
-    case SDL_WINDOWEVENT:
-        TranslateWindowEvent(event.window);
-        break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        TranslateKey(event.key);
-        break;
-    case SDL_SYSWMEVENT:
-        CloseDestroyedWindow(X11WindowDestroyedBy(event));
-        break;
-    default:
-        break;
-    }
-}
-
-void UpdateKeyState(const MSG& msg)
-{
-    uint8_t& state = S().keys[msg.wParam & 0xFF];
-    if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
-        if (!(state & 0x80))
-            state ^= 1;
-        state |= 0x80;
-    } else if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) {
-        state &= static_cast<uint8_t>(~0x80);
-    }
-}
-
 }  // namespace
 
-std::mutex& QueueMutex()
+bool Alive(uintptr_t id)
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::deque<MSG>& Queue()
-{
-    static std::deque<MSG> queue;
-    return queue;
+    return S().windows.count(id) != 0;
 }
 
 std::mutex& TitleMutex()
@@ -309,33 +153,6 @@ std::map<uintptr_t, std::string>& PendingTitles()
     return pending;
 }
 
-std::vector<std::string>& TitleRecord()
-{
-    static std::vector<std::string> record;
-    return record;
-}
-
-void PostToQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    MSG msg{};
-    msg.hwnd = window;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    msg.time = Milliseconds();
-    std::lock_guard<std::mutex> lock(QueueMutex());
-    Queue().push_back(msg);
-}
-
-void DropQueuedMessages(uintptr_t window)
-{
-    std::lock_guard<std::mutex> lock(QueueMutex());
-    auto& queue = Queue();
-    queue.erase(std::remove_if(queue.begin(), queue.end(),
-                               [window](const MSG& msg) { return FromHandle(msg.hwnd) == window; }),
-                queue.end());
-}
-
 void ApplyPendingTitles()
 {
     std::map<uintptr_t, std::string> pending;
@@ -344,7 +161,7 @@ void ApplyPendingTitles()
         pending.swap(PendingTitles());
     }
     for (const auto& entry : pending) {
-        Window* window = WindowOf(H(entry.first));
+        Window* window = WindowOf(Hwnd(entry.first));
         if (window && window->sdl)
             SDL_SetWindowTitle(window->sdl, entry.second.c_str());
     }
@@ -361,7 +178,7 @@ Window* WindowOfDC(HDC dc)
 {
     auto& dcs = S().dcs;
     auto found = dcs.find(FromHandle(dc));
-    return found == dcs.end() ? nullptr : WindowOf(H(found->second));
+    return found == dcs.end() ? nullptr : WindowOf(Hwnd(found->second));
 }
 
 Window* WindowOfSdl(Uint32 id)
@@ -376,11 +193,11 @@ Window* WindowOfSdl(Uint32 id)
 
 LRESULT Send(uintptr_t id, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Window* window = WindowOf(H(id));
+    Window* window = WindowOf(Hwnd(id));
     if (!window || !window->proc)
         return 0;
     WNDPROC proc = window->proc;  // the record may go while the procedure runs
-    return proc(H(id), message, wParam, lParam);
+    return proc(Hwnd(id), message, wParam, lParam);
 }
 
 void ClientSize(const Window& window, int* width, int* height)
@@ -396,180 +213,33 @@ void ClientSize(const Window& window, int* width, int* height)
     }
 }
 
-void PumpEvents()
+void StopSdl()
 {
-    ApplyPendingTitles();
-    SDL_PumpEvents();
-    SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
-        TranslateEvent(event);
-    for (uintptr_t id : TakeDestroyedX11Windows())
-        CloseDestroyedWindow(id);
+    State& s = S();
+    if (!s.sdlStarted)
+        return;
+    std::vector<uintptr_t> ids;
+    for (const auto& entry : s.windows)
+        ids.push_back(entry.first);
+    for (uintptr_t id : ids)
+        FinishWindow(id);
+    DestroyAllContexts();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    s.sdlStarted = false;
 }
 
-int VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode)
+void Shutdown()
 {
-    if (key >= SDLK_a && key <= SDLK_z)
-        return 'A' + static_cast<int>(key - SDLK_a);
-    if (key >= SDLK_0 && key <= SDLK_9)
-        return '0' + static_cast<int>(key - SDLK_0);
-    if (key >= SDLK_F1 && key <= SDLK_F12)
-        return VK_F1 + static_cast<int>(key - SDLK_F1);
-    switch (key) {
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_LALT:
-    case SDLK_RALT: return VK_MENU;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL: return VK_CONTROL;
-    default: break;
-    }
-    // Layouts without Latin letters: the key's position decides.
-    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
-        return 'A' + static_cast<int>(scancode - SDL_SCANCODE_A);
-    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
-        return '1' + static_cast<int>(scancode - SDL_SCANCODE_1);
-    if (scancode == SDL_SCANCODE_0)
-        return '0';
-    return 0;
-}
-
-SDL_Keycode SdlKeyFromVirtual(int virtualKey)
-{
-    if (virtualKey >= 'A' && virtualKey <= 'Z')
-        return SDLK_a + (virtualKey - 'A');
-    if (virtualKey >= '0' && virtualKey <= '9')
-        return SDLK_0 + (virtualKey - '0');
-    if (virtualKey >= VK_F1 && virtualKey <= VK_F1 + 11)
-        return SDLK_F1 + (virtualKey - VK_F1);
-    switch (virtualKey) {
-    case VK_ESCAPE: return SDLK_ESCAPE;
-    case VK_RETURN: return SDLK_RETURN;
-    case VK_SPACE: return SDLK_SPACE;
-    case VK_BACK: return SDLK_BACKSPACE;
-    case VK_TAB: return SDLK_TAB;
-    case VK_LEFT: return SDLK_LEFT;
-    case VK_RIGHT: return SDLK_RIGHT;
-    case VK_UP: return SDLK_UP;
-    case VK_DOWN: return SDLK_DOWN;
-    case VK_MENU: return SDLK_LALT;
-    case VK_SHIFT: return SDLK_LSHIFT;
-    case VK_CONTROL: return SDLK_LCTRL;
-    default: return SDLK_UNKNOWN;
-    }
-}
-
-void DestroyWindowSilently(uintptr_t id)
-{
-    FinishWindow(id);
+    StopSdl();
 }
 
 }  // namespace win32layer
 
 using namespace win32layer;
 
-BOOL WINAPI PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMsg)
-{
-    Log("PeekMessageA");
-    if (g_peekHookSet)
-        PeekHook()();
-    if (Failing("PeekMessageA") || msg == nullptr)
-        return FALSE;
-    const HWND threadOnly = reinterpret_cast<HWND>(static_cast<intptr_t>(-1));
-    if (window != nullptr && window != threadOnly && !WindowOf(window))
-        return FALSE;
-    if (!StartSdl())
-        return FALSE;
-    if (!OnMainThread())
-        return FALSE;  // the queue belongs to the main thread
-    PumpEvents();
-    bool found = false;
-    {
-        std::lock_guard<std::mutex> lock(QueueMutex());
-        auto& queue = Queue();
-        for (auto it = queue.begin(); it != queue.end(); ++it) {
-            bool windowMatches = window == nullptr || (window == threadOnly ? it->hwnd == nullptr : it->hwnd == window);
-            bool rangeMatches =
-                (filterMin == 0 && filterMax == 0) || (it->message >= filterMin && it->message <= filterMax);
-            if (windowMatches && rangeMatches) {
-                *msg = *it;
-                if (removeMsg & PM_REMOVE)
-                    queue.erase(it);
-                found = true;
-                break;
-            }
-        }
-    }
-    // Key state follows the messages taken off the queue, as on Windows.
-    if (found && (removeMsg & PM_REMOVE))
-        UpdateKeyState(*msg);
-    return found ? TRUE : FALSE;
-}
-
-BOOL WINAPI TranslateMessage(const MSG* msg)
-{
-    Log("TranslateMessage");
-    if (Failing("TranslateMessage") || msg == nullptr)
-        return FALSE;
-    // Key messages are recognised; no character message is made (nothing reads one).
-    switch (msg->message) {
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-    case WM_SYSKEYDOWN:
-    case WM_SYSKEYUP:
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
-
-LRESULT WINAPI DispatchMessageA(const MSG* msg)
-{
-    Log("DispatchMessageA");
-    if (Failing("DispatchMessageA") || msg == nullptr || msg->hwnd == nullptr || !WindowOf(msg->hwnd))
-        return 0;
-    return Send(FromHandle(msg->hwnd), msg->message, msg->wParam, msg->lParam);
-}
-
-LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    Log("DefWindowProcA");
-    if (Failing("DefWindowProcA") || !WindowOf(window))
-        return 0;
-    switch (message) {
-    case WM_NCCREATE:
-        return TRUE;
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return 0;
-    case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_CLOSE)
-            Send(FromHandle(window), WM_CLOSE, 0, 0);
-        return 0;
-    case WM_SYSKEYDOWN:
-        // Alt+F4.
-        if (wParam == VK_F4 && (lParam & (LPARAM(1) << 29)))
-            Send(FromHandle(window), WM_SYSCOMMAND, SC_CLOSE, 0);
-        return 0;
-    default:
-        return 0;
-    }
-}
-
 ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass)
 {
-    Log("RegisterClassA");
-    if (Failing("RegisterClassA") || windowClass == nullptr || windowClass->lpfnWndProc == nullptr ||
+    if (CallFails("RegisterClassA") || windowClass == nullptr || windowClass->lpfnWndProc == nullptr ||
         windowClass->lpszClassName == nullptr || IsAtom(windowClass->lpszClassName) ||
         windowClass->lpszClassName[0] == '\0')
         return 0;
@@ -590,8 +260,7 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* windowClass)
 BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance)
 {
     (void)instance;
-    Log("UnregisterClassA");
-    if (Failing("UnregisterClassA"))
+    if (CallFails("UnregisterClassA"))
         return FALSE;
     WindowClass* windowClass = ClassOf(className);
     if (!windowClass)
@@ -608,8 +277,7 @@ BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance)
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                             int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param)
 {
-    Log("CreateWindowExA");
-    if (Failing("CreateWindowExA"))
+    if (CallFails("CreateWindowExA"))
         return nullptr;
     WindowClass* windowClass = ClassOf(className);
     if (!windowClass || (parent != nullptr && !WindowOf(parent)))
@@ -718,19 +386,18 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     s.windows[id].reportedHeight = sizeHeight;
     Send(id, WM_SIZE, SIZE_RESTORED, MAKELPARAM(sizeWidth, sizeHeight));
     if (Alive(id))
-        Send(id, WM_MOVE, 0, Point(clientX, clientY));
+        Send(id, WM_MOVE, 0, PointParam(clientX, clientY));
     if (visible && Alive(id)) {
         Send(id, WM_SHOWWINDOW, TRUE, 0);
         if (Alive(id))
             Activate(id);
     }
-    return Alive(id) ? H(id) : nullptr;
+    return Alive(id) ? Hwnd(id) : nullptr;
 }
 
 BOOL WINAPI DestroyWindow(HWND handle)
 {
-    Log("DestroyWindow");
-    if (Failing("DestroyWindow"))
+    if (CallFails("DestroyWindow"))
         return FALSE;
     Window* window = WindowOf(handle);
     if (!window || window->destroying)
@@ -745,8 +412,7 @@ BOOL WINAPI DestroyWindow(HWND handle)
 
 BOOL WINAPI ShowWindow(HWND handle, int command)
 {
-    Log("ShowWindow");
-    if (Failing("ShowWindow"))
+    if (CallFails("ShowWindow"))
         return FALSE;
     Window* window = WindowOf(handle);
     if (!window)
@@ -779,8 +445,7 @@ BOOL WINAPI ShowWindow(HWND handle, int command)
 
 BOOL WINAPI SetForegroundWindow(HWND handle)
 {
-    Log("SetForegroundWindow");
-    if (Failing("SetForegroundWindow"))
+    if (CallFails("SetForegroundWindow"))
         return FALSE;
     Window* window = WindowOf(handle);
     if (!window)
@@ -793,14 +458,13 @@ BOOL WINAPI SetForegroundWindow(HWND handle)
 
 HWND WINAPI SetFocus(HWND handle)
 {
-    Log("SetFocus");
-    if (Failing("SetFocus"))
+    if (CallFails("SetFocus"))
         return nullptr;
     State& s = S();
     uintptr_t previous = s.focus;
     if (handle == nullptr) {
         MoveFocus(0);
-        return H(previous);
+        return Hwnd(previous);
     }
     Window* window = WindowOf(handle);
     if (!window)
@@ -811,14 +475,13 @@ HWND WINAPI SetFocus(HWND handle)
         Activate(window->id);
     else
         MoveFocus(window->id);
-    return H(previous);
+    return Hwnd(previous);
 }
 
 BOOL WINAPI AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle)
 {
     (void)exStyle;
-    Log("AdjustWindowRectEx");
-    if (Failing("AdjustWindowRectEx") || rect == nullptr)
+    if (CallFails("AdjustWindowRectEx") || rect == nullptr)
         return FALSE;
     Frame frame = FrameOf(style, menu);
     rect->left -= frame.left;
@@ -830,9 +493,8 @@ BOOL WINAPI AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle
 
 BOOL WINAPI GetClientRect(HWND handle, RECT* rect)
 {
-    Log("GetClientRect");
     Window* window = WindowOf(handle);
-    if (Failing("GetClientRect") || !window || rect == nullptr)
+    if (CallFails("GetClientRect") || !window || rect == nullptr)
         return FALSE;
     int width = 0;
     int height = 0;
@@ -843,9 +505,8 @@ BOOL WINAPI GetClientRect(HWND handle, RECT* rect)
 
 BOOL WINAPI ClientToScreen(HWND handle, POINT* point)
 {
-    Log("ClientToScreen");
     Window* window = WindowOf(handle);
-    if (Failing("ClientToScreen") || !window || point == nullptr)
+    if (CallFails("ClientToScreen") || !window || point == nullptr)
         return FALSE;
     if (!window->virtualDisplay) {
         int x = 0;
@@ -859,8 +520,7 @@ BOOL WINAPI ClientToScreen(HWND handle, POINT* point)
 
 BOOL WINAPI SetWindowTextA(HWND handle, LPCSTR text)
 {
-    Log("SetWindowTextA");
-    if (Failing("SetWindowTextA"))
+    if (CallFails("SetWindowTextA"))
         return FALSE;
     uintptr_t id = FromHandle(handle);
     std::string title = text ? text : "";
@@ -869,9 +529,8 @@ BOOL WINAPI SetWindowTextA(HWND handle, LPCSTR text)
         std::lock_guard<std::mutex> lock(TitleMutex());
         if (!LiveWindows().count(id))
             return FALSE;
-        if (TitleRecord().size() >= 65536)
-            TitleRecord().erase(TitleRecord().begin());
-        TitleRecord().push_back(title);
+        if (Hooked())
+            RecordTitle(title);
         if (applyNow)
             PendingTitles().erase(id);
         else
@@ -885,16 +544,3 @@ BOOL WINAPI SetWindowTextA(HWND handle, LPCSTR text)
     return TRUE;
 }
 
-BOOL WINAPI PostMessageA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    Log("PostMessageA");
-    if (Failing("PostMessageA"))
-        return FALSE;
-    if (handle != nullptr) {
-        std::lock_guard<std::mutex> lock(TitleMutex());
-        if (!LiveWindows().count(FromHandle(handle)))
-            return FALSE;
-    }
-    PostToQueue(handle, message, wParam, lParam);
-    return TRUE;
-}

@@ -10,8 +10,10 @@
 //                        throughout: it colours the morph's lines.
 // greetscreen.bmp (+ alpha) 512 x 512 screen picture: an ivory and gold
 //                        letterbox with "GREETINGS" in a cartouche and feathers
-//                        along the bottom; the middle and the name area at the
-//                        lower left (screen y 312 to 380) are clear.
+//                        along the bottom; the middle is clear, and a ribbon of
+//                        half-transparent night blue runs behind the names
+//                        (screen y 312 to 380) so that their white letters read
+//                        over the bright sky and the figure's pale gown.
 #include <cmath>
 
 #include "art.h"
@@ -139,10 +141,34 @@ void Band(cairo_t* cr, double y0, double y1, bool top)
     cairo_stroke(cr);
 }
 
+// The names' ribbon: night blue at half strength with soft edges, between
+// gold hairlines.
+void NameRibbon(cairo_t* cr)
+{
+    const double top = 302, bottom = 390, fade = 8 / (bottom - top);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, top, 0, bottom);
+    AddStop(g, 0.0, Hex(0x0a1230), 0.0);
+    AddStop(g, fade, Hex(0x0a1230), 0.5);
+    AddStop(g, 1.0 - fade, Hex(0x0a1230), 0.5);
+    AddStop(g, 1.0, Hex(0x0a1230), 0.0);
+    cairo_set_source(cr, g);
+    cairo_rectangle(cr, 0, top, 640, bottom - top);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_line_width(cr, 1.2);
+    SetSource(cr, Hex(0xe8c060), 0.75);
+    for (const double y : {top + 6, bottom - 6}) {
+        cairo_move_to(cr, 0, y);
+        cairo_line_to(cr, 640, y);
+    }
+    cairo_stroke(cr);
+}
+
 bool MakeGreetScreen(const content::Context&, content::Members* out, std::string* error)
 {
     content::ScreenCanvas canvas(512, 512);
     cairo_t* cr = canvas.cr();
+    NameRibbon(cr);
     Band(cr, 0, 38, true);
     Band(cr, 420, 480, false);
 

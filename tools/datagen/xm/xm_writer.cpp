@@ -140,7 +140,10 @@ void WriteInstrument(Out& out, const Instrument& in)
     }
     out.U8(EnvelopeFlags(in.volumeEnvelope));
     out.U8(EnvelopeFlags(in.panningEnvelope));
-    out.Zeros(4);  // auto-vibrato: type, sweep, depth, rate
+    out.U8(in.vibratoType);
+    out.U8(in.vibratoSweep);
+    out.U8(in.vibratoDepth);
+    out.U8(in.vibratoRate);
     out.U16(in.fadeout);
     out.Zeros(22);
 
@@ -206,6 +209,7 @@ std::string Validate(const Module& m)
         const Instrument& in = m.instruments[i];
         const std::string where = "instrument " + std::to_string(i + 1);
         if (in.samples.size() > 16) return where + ": more than 16 samples";
+        if (in.vibratoType > 3 || in.vibratoDepth > 15 || in.vibratoRate > 63) return where + ": auto-vibrato out of range";
         for (uint8_t s : in.noteSample)
             if (!in.samples.empty() && s >= in.samples.size()) return where + ": note maps to a missing sample";
         for (const Sample& s : in.samples) {

@@ -190,8 +190,9 @@ std::vector<std::string> checkAll(const ModelExpect& e, const std::vector<FRow>&
         rep.equal(distinct(rows, tex), e.texcoords, name + " distinct texture coordinates");
     if (e.vertices >= 0)
         rep.equal(distinct(rows, full), e.vertices, name + " distinct rows");
-    // Every model here is smooth: one normal per position.
-    rep.equal(distinct(rows, posNrm), distinct(rows, pos), name + " position-normal pairs (one normal per position)");
+    // A smooth model has one normal per position.
+    if (!e.faceted)
+        rep.equal(distinct(rows, posNrm), distinct(rows, pos), name + " position-normal pairs (one normal per position)");
 
     // Bounds.
     double lo[5], hi[5];
@@ -252,8 +253,8 @@ std::vector<std::string> checkAll(const ModelExpect& e, const std::vector<FRow>&
               e.euler, name + " Euler number V - E + F");
     rep.near(signedVolume(m), e.volume, e.volumeTol, name + " signed volume");
 
-    // Normals against the rule.
-    {
+    // Normals against the smooth rule (a faceted model's rule is among its facts).
+    if (!e.faceted) {
         const std::vector<Vec3> rule = angleWeightedNormals(m, e.normalRule.positionMap, nullptr, e.normalRule.outputMap);
         std::vector<double> angles;
         std::vector<char> done(m.pos.size(), 0);

@@ -66,28 +66,31 @@ struct TellingRow {
 struct NormalRule {
     Mat3 positionMap;
     Mat3 outputMap;
-    double maxDeg;    // every written normal within this angle of the rule
-    double medianDeg; // half of them within this angle
+    double maxDeg = 0;    // every written normal within this angle of the rule
+    double medianDeg = 0; // half of them within this angle
 };
 
 struct ModelExpect {
     std::string function;
-    int rows;
+    int rows = 0;
     // Distinct counts (-1: not stated): positions, normals, texture coordinates, full rows.
-    int positions, normals, texcoords, vertices;
-    Range x, y, z, s, t;
-    double boundTol;
+    int positions = -1, normals = -1, texcoords = -1, vertices = -1;
+    Range x{0, 0}, y{0, 0}, z{0, 0}, s{0, 0}, t{0, 0};
+    double boundTol = 0;
     // Topology: closed surfaces have no boundary loop; otherwise the loop lengths.
     std::vector<int> boundaryLoops;
-    int components;
-    int euler;
+    int components = 1;
+    int euler = 2;
     // Signed volume with counter-clockwise faces; tolerance absolute.
-    double volume, volumeTol;
-    bool noZeroValue; // no value sent is exactly zero
+    double volume = 0, volumeTol = 0;
+    bool noZeroValue = false; // no value sent is exactly zero
     // Telling rows and their tolerances per attribute.
     std::vector<TellingRow> telling;
-    double tellNormalTol, tellTexTol, tellPosTol;
+    double tellNormalTol = 0, tellTexTol = 0, tellPosTol = 0;
     NormalRule normalRule;
+    // Faceted: normals smoothed within regions of triangles, several at a position; the
+    // smooth rule above does not apply and the facts check the normals.
+    bool faceted = false;
     // The facts particular to the model.
     std::function<void(const Analysis&, Report&)> facts;
     // Known gaps: expectations this model's data does not meet yet, each a fragment of the
@@ -96,7 +99,7 @@ struct ModelExpect {
     std::vector<std::string> gaps;
 };
 
-// The expectation table: the five models.
+// The expectation table: one row per model of model_list.h, in its order.
 const std::vector<ModelExpect>& modelTable();
 const ModelExpect* findModel(const std::string& function);
 

@@ -102,6 +102,12 @@ struct Instrument {
     Envelope volumeEnvelope;
     Envelope panningEnvelope;
     uint16_t fadeout = 0;
+    // Auto-vibrato: waveform (0 sine, 1 square, 2 ramp down, 3 ramp up), ticks
+    // until full depth, depth 0..15 and speed 0..63.
+    uint8_t vibratoType = 0;
+    uint8_t vibratoSweep = 0;
+    uint8_t vibratoDepth = 0;
+    uint8_t vibratoRate = 0;
 };
 
 struct Module {

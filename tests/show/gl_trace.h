@@ -1,0 +1,54 @@
+#pragma once
+// A recorder of the GL calls the scenes make, linked into a test program in
+// front of libGL: each recorded function is passed on to the real one, so the
+// frame is drawn on Mesa as usual. A recording is condensed into the steps a
+// scene is written in: state changes, matrix calls, model draws (recognised by
+// their vertex stream), overlays (the picture displayer's quad) and printed
+// texts (the font's list calls).
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace gltrace {
+
+struct Event {
+    std::string op;            // "glEnable(GL_CULL_FACE)", "glRotatef", "bind g_texTunnel",
+                               // "draw DrawMeshTunnel", "overlay g_texTwirl", "print", ...
+    std::vector<double> args;  // numeric arguments ("print": x, y, set, size)
+    std::string text;          // "print": the text
+};
+std::string Describe(const Event& event);
+
+// Names the vertex stream that `draw` sends between glBegin and glEnd, so that
+// recordings show it as "draw <name>". Needs the GL context.
+void Learn(const std::string& name, void (*draw)());
+// Names of the texture objects, by GL name, for "bind" and "overlay" steps.
+void NameTextures(const std::map<GLuint, std::string>& names);
+
+void Start();
+void Pause();  // records nothing more until Stop
+std::vector<Event> Stop();
+
+// Compares a recording with the expected steps: the same operations and texts
+// in the same order, numbers within a relative 1e-5. Empty when they match,
+// else where and how they first differ.
+std::string Mismatch(const std::vector<Event>& recorded, const std::vector<Event>& expected);
+
+// Builders of expected steps.
+Event Op(const std::string& op, std::vector<double> args = {});
+Event Enable(GLenum cap);
+Event Disable(GLenum cap);
+Event BlendFunc(GLenum src, GLenum dst);
+Event TexGen(GLenum coord);  // glTexGeni(coord, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP)
+Event Bind(const std::string& texture);
+Event Draw(const std::string& model);
+Event Overlay(const std::string& texture);
+// glMaterialf / glMaterialfv and glLightfv, with the values they give.
+Event Material(GLenum face, GLenum pname, std::vector<double> values);
+Event Light(GLenum light, GLenum pname, std::vector<double> values);
+Event Print(int x, int y, int set, int size, const std::string& text);
+
+}  // namespace gltrace

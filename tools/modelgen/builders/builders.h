@@ -1,0 +1,23 @@
+// Builders of the generated models: each returns its model in emission order. Models with
+// content read their data files from dataDir and throw std::runtime_error with a readable
+// message (file and line) when a file is missing or malformed; rule models ignore it.
+#pragma once
+
+#include "../mesh.h"
+
+#include <string>
+#include <vector>
+
+namespace mg {
+
+#define MO_MODEL(name, stem) Model build##name(const std::string& dataDir);
+#include "../model_list.h"
+#undef MO_MODEL
+
+// The machine piece's grid, shared with its authoring: the index of P(r, s) among the 482
+// positions (P(0), ring 1 to ring 15 of 32 segments, P(16)), and the triangles over the
+// positions in emission order, with the texture coordinate of every corner when asked.
+int machinePieceIndex(int r, int s);
+Mesh machinePieceMesh(const std::vector<Vec3>& positions, std::vector<Vec2>* tex);
+
+} // namespace mg

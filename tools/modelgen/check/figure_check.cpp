@@ -1,0 +1,128 @@
+#include "figure_check.h"
+
+#include "table_kit.h"
+
+#include <algorithm>
+
+namespace mg {
+
+const char* const kFigureModels[5] = {"DrawMeshFigureSkin", "DrawMeshFigureEyes", "DrawMeshFigureHair",
+                                      "DrawMeshFigureGarment", "DrawMeshFigureWings"};
+
+namespace {
+
+double nearestOnSurface(const Mesh& m, Vec3 p, std::size_t from = 0, std::size_t to = SIZE_MAX)
+{
+    double best = 1e300;
+    for (std::size_t t = from; t < std::min(to, m.tri.size()); ++t)
+        best = std::min(best, distanceToTriangle(p, m.pos[m.tri[t][0]], m.pos[m.tri[t][1]], m.pos[m.tri[t][2]]));
+    return best;
+}
+
+// Where the ray from p along d first meets the surface (distance), or a large value.
+double rayHit(const Mesh& m, Vec3 p, Vec3 d)
+{
+    double best = 1e300;
+    for (const Tri& t : m.tri) {
+        const Vec3 a = m.pos[t[0]], b = m.pos[t[1]], c = m.pos[t[2]];
+        const Vec3 e1 = b - a, e2 = c - a, h = cross(d, e2);
+        const double det = dot(e1, h);
+        if (std::fabs(det) < 1e-12)
+            continue;
+        const Vec3 s = p - a;
+        const double u = dot(s, h) / det;
+        const Vec3 q = cross(s, e1);
+        const double v = dot(d, q) / det, dist = dot(e2, q) / det;
+        if (u >= 0 && v >= 0 && u + v <= 1 && dist > 1e-6)
+            best = std::min(best, dist);
+    }
+    return best;
+}
+
+} // namespace
+
+std::vector<std::string> checkFigure(const std::map<std::string, std::vector<FRow>>& sent)
+{
+    Report rep;
+    std::map<std::string, Analysis> a;
+    for (const char* f : kFigureModels) {
+        const auto it = sent.find(f);
+        if (it == sent.end()) {
+            rep.failures.push_back(std::string("the figure lacks ") + f);
+            return rep.failures;
+        }
+        a[f] = analyse(it->second);
+    }
+    const Mesh &skin = a["DrawMeshFigureSkin"].mesh, &eyes = a["DrawMeshFigureEyes"].mesh,
+               &hair = a["DrawMeshFigureHair"].mesh, &garment = a["DrawMeshFigureGarment"].mesh,
+               &wings = a["DrawMeshFigureWings"].mesh;
+
+    // The openings hug the eyes: every opening position within 0.26 of its eye's surface, the
+    // opening's plane within 4 degrees of the eye's rim plane.
+    const Vec3 n1 = normalized(Vec3{-0.4005, -0.1223, 0.9081});
+    double farthest = 0, turned = 0;
+    for (const auto& loop : boundaryLoops(skin)) {
+        Vec3 c, newell;
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const Vec3 u = skin.pos[loop[i]], v = skin.pos[loop[(i + 1) % loop.size()]];
+            c = c + u * (1.0 / loop.size());
+            newell = newell + Vec3{(u.y - v.y) * (u.z + v.z), (u.z - v.z) * (u.x + v.x), (u.x - v.x) * (u.y + v.y)};
+        }
+        const bool first = c.x < 0;
+        for (int i : loop)
+            farthest = std::max(farthest, nearestOnSurface(eyes, skin.pos[i], first ? 0 : 332, first ? 332 : 664));
+        const Vec3 n = first ? n1 : Vec3{-n1.x, n1.y, n1.z};
+        turned = std::max(turned, std::min(angleDeg(newell, n), angleDeg(newell * -1.0, n)));
+    }
+    rep.expect(farthest <= 0.26, "figure: an opening position " + std::to_string(farthest) + " from its eye's surface");
+    rep.expect(turned <= 4, "figure: an opening's plane " + std::to_string(turned) + " degrees from its eye's rim plane");
+
+    // The skin covers what the openings do not show: seen along the eye's axis from the front,
+    // every position of the rim and the back lies behind the skin or behind the eye's dome.
+    int bare = 0;
+    for (std::size_t i = 0; i < eyes.pos.size(); ++i) {
+        const Vec3 p = eyes.pos[i];
+        const Vec3 n = p.x < 0 ? n1 : Vec3{-n1.x, n1.y, n1.z};
+        if (dot(p - Vec3{p.x < 0 ? -7.3705 : 7.3705, 50.8981, 7.6644}, n) > 0.3)
+            continue; // the dome, which the opening shows
+        bare += rayHit(skin, p, n) > 6 && rayHit(eyes, p, n) > 6;
+    }
+    rep.equal(bare, 0, "figure: eye positions outside the openings not covered by the skin");
+
+    // The hair on the head: the skin's crown lies inside the hair.
+    int crownOut = 0;
+    for (const Vec3& p : skin.pos)
+        if (p.y > 62)
+            crownOut += windingNumber(hair, p) < 0.5;
+    rep.equal(crownOut, 0, "figure: skin positions of the crown outside the hair");
+
+    // The wings behind the back, clear of the body; neither pokes into the other.
+    int wingInSkin = 0, skinInWing = 0;
+    for (const Vec3& p : wings.pos)
+        wingInSkin += windingNumber(skin, p) > 0.5;
+    for (const Vec3& p : skin.pos)
+        skinInWing += std::fabs(windingNumber(wings, p)) > 0.5;
+    rep.equal(wingInSkin, 0, "figure: wing positions inside the skin");
+    rep.equal(skinInWing, 0, "figure: skin positions inside a wing");
+
+    // The garment on the body: past its free end within 11.3 of the skin with its inner face,
+    // so within that and its thickness everywhere; where it sinks in, no deeper than 2.55;
+    // clear of the wings by 42.2.
+    double offBody = 0, sunk = 0, nearWing = 1e300;
+    for (const Vec3& p : garment.pos) {
+        const double d = nearestOnSurface(skin, p);
+        if (windingNumber(skin, p) > 0.5)
+            sunk = std::max(sunk, d);
+        if (p.x > -50)
+            offBody = std::max(offBody, d);
+        for (const Vec3& w : wings.pos)
+            nearWing = std::min(nearWing, length(w - p));
+    }
+    rep.expect(offBody <= 11.3 + 8.75, "figure: the garment past its free end stands " + std::to_string(offBody) +
+                                           " off the skin");
+    rep.expect(sunk <= 2.55, "figure: the garment sinks " + std::to_string(sunk) + " into the skin");
+    rep.expect(nearWing >= 42.2, "figure: the garment comes within " + std::to_string(nearWing) + " of the wings");
+    return rep.failures;
+}
+
+} // namespace mg

@@ -1,0 +1,20 @@
+// Facts between the winged figure's five models: that they make one figure. The skin's
+// openings hug the eyes and the skin covers the eyes' rims; the hair sits on the head, the
+// garment on the body and the wings behind the back, none poking through another.
+#pragma once
+
+#include "model_check.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace mg {
+
+// The figure's models by drawing function.
+extern const char* const kFigureModels[5];
+
+// The failed facts, given the rows each model sends (every one of kFigureModels present).
+std::vector<std::string> checkFigure(const std::map<std::string, std::vector<FRow>>& sent);
+
+} // namespace mg

@@ -1,0 +1,240 @@
+// The figure's skin in the expectation table.
+#include "../table_kit.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace mg {
+
+namespace {
+
+const std::string kName = "DrawMeshFigureSkin";
+
+// Where the plane x = x0 cuts the surface along the line y = y0: the z of each crossing.
+std::vector<double> sectionZ(const Mesh& m, double x0, double y0)
+{
+    std::vector<double> zs;
+    for (const Tri& t : m.tri) {
+        Vec3 cut[2];
+        int n = 0;
+        for (int c = 0; c < 3 && n < 2; ++c) {
+            const Vec3 p = m.pos[t[c]], q = m.pos[t[(c + 1) % 3]];
+            if ((p.x - x0 > 0) != (q.x - x0 > 0))
+                cut[n++] = p + (q - p) * ((x0 - p.x) / (q.x - p.x));
+        }
+        if (n == 2 && (cut[0].y - y0 > 0) != (cut[1].y - y0 > 0))
+            zs.push_back(cut[0].z + (cut[1].z - cut[0].z) * (y0 - cut[0].y) / (cut[1].y - cut[0].y));
+    }
+    return zs;
+}
+
+void skinFacts(const Analysis& a, Report& rep)
+{
+    const Mesh& m = a.mesh;
+    // The fourth row repeats the third.
+    rep.expect(std::equal(a.rows[3].n, a.rows[3].n + 3, a.rows[2].n) && std::equal(a.rows[3].t, a.rows[3].t + 2, a.rows[2].t) &&
+                   std::equal(a.rows[3].p, a.rows[3].p + 3, a.rows[2].p),
+               kName + " fourth row does not repeat the third");
+
+    // Rows per position: 2 to 16, 4 to 8 for 94 per cent of them.
+    std::vector<int> rowsAt(m.pos.size(), 0);
+    for (std::size_t i = 0; i < a.rows.size(); ++i)
+        rowsAt[a.cornerPos[i]]++;
+    const int fewest = *std::min_element(rowsAt.begin(), rowsAt.end()), most = *std::max_element(rowsAt.begin(), rowsAt.end());
+    const long usual = std::count_if(rowsAt.begin(), rowsAt.end(), [](int n) { return n >= 4 && n <= 8; });
+    rep.expect(fewest >= 2 && most <= 16, kName + " rows per position from " + std::to_string(fewest) + " to " + std::to_string(most));
+    rep.expect(usual >= 0.94 * m.pos.size(), kName + " positions in 4 to 8 rows: fewer than 94 per cent");
+
+    // Texture coordinates inside the picture: the texture never repeats across the skin.
+    int outside = 0;
+    for (std::size_t i = 0; i < a.rows.size(); ++i)
+        outside += a.t(i).u < 0.0005 - kFloatSlack || a.t(i).u > 0.9995 + kFloatSlack || a.t(i).v < 0.0005 - kFloatSlack ||
+                   a.t(i).v > 0.9995 + kFloatSlack;
+    rep.equal(outside, 0, kName + " texture coordinates off the picture's inside (0.0005 to 0.9995)");
+
+    // Texture coordinates: 1264 positions carry more than one, up to 8, at most 0.16 apart,
+    // half of them within 0.0081.
+    std::map<int, std::set<std::pair<double, double>>> texAt;
+    for (std::size_t i = 0; i < a.rows.size(); ++i)
+        texAt[a.cornerPos[i]].insert({a.t(i).u, a.t(i).v});
+    int multi = 0, mostTex = 0;
+    std::vector<double> spreads;
+    for (const auto& [p, set] : texAt) {
+        mostTex = std::max(mostTex, static_cast<int>(set.size()));
+        if (set.size() < 2)
+            continue;
+        ++multi;
+        double spread = 0;
+        for (const auto& s : set)
+            for (const auto& t : set)
+                spread = std::max(spread, std::hypot(s.first - t.first, s.second - t.second));
+        spreads.push_back(spread);
+    }
+    std::sort(spreads.begin(), spreads.end());
+    rep.equal(multi, 1264, kName + " positions with more than one texture coordinate");
+    rep.expect(mostTex <= 8, kName + " a position with " + std::to_string(mostTex) + " texture coordinates");
+    rep.expect(spreads.empty() || (spreads.back() <= 0.16 && spreads[spreads.size() / 2] <= 0.0081),
+               kName + " texture coordinates at one position farther apart than 0.16, or than 0.0081 at the median");
+
+    // Normals read back as (ny, -nz, nx): near the smooth normal (half within 2.4 degrees,
+    // nine in ten within 7.2) and on the front of their triangle in 14,105 rows or more.
+    const std::vector<Vec3> smooth = angleWeightedNormals(m);
+    std::vector<double> angles;
+    std::vector<char> seen(m.pos.size(), 0);
+    int front = 0;
+    for (std::size_t i = 0; i < a.rows.size(); ++i) {
+        const Vec3 n = a.n(i), g{n.y, -n.z, n.x};
+        const std::size_t t = i / 3;
+        const Vec3 f = cross(a.p(3 * t + 1) - a.p(3 * t), a.p(3 * t + 2) - a.p(3 * t));
+        front += dot(g, f) > 0;
+        if (!seen[a.cornerPos[i]]) {
+            seen[a.cornerPos[i]] = 1;
+            angles.push_back(angleDeg(g, smooth[i]));
+        }
+    }
+    std::sort(angles.begin(), angles.end());
+    rep.expect(angles[angles.size() / 2] <= 2.4 && angles[angles.size() * 9 / 10] <= 7.2,
+               kName + " normals read back farther from the smooth normals than stated");
+    rep.expect(front >= 14105, kName + " rows with the normal on the front of its triangle: " + std::to_string(front));
+
+    // The openings: centred near the eyes, within the stated ranges.
+    const std::vector<std::vector<int>> loops = boundaryLoops(m);
+    for (const auto& loop : loops) {
+        Vec3 c;
+        double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+        for (int i : loop) {
+            const Vec3 p = m.pos[i];
+            c = c + p * (1.0 / loop.size());
+            const double v[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = std::min(lo[k], v[k]);
+                hi[k] = std::max(hi[k], v[k]);
+            }
+        }
+        const Vec3 want = c.x < 0 ? Vec3{-7.21, 50.56, 8.23} : Vec3{7.20, 50.54, 8.23};
+        // Centred within 0.12 and spanning the ranges within 0.15: the openings follow the eyes'
+        // domes, whose content differs, in a plane within 4 degrees of the rim's.
+        rep.expect(length(c - want) <= 0.12, kName + " an opening centred away from its eye");
+        const double xs[2] = {c.x < 0 ? -10.651 : 3.693, c.x < 0 ? -3.709 : 10.663};
+        rep.expect(std::fabs(lo[0] - xs[0]) <= 0.15 && std::fabs(hi[0] - xs[1]) <= 0.15 && std::fabs(lo[1] - 48.60) <= 0.15 &&
+                       std::fabs(hi[1] - 52.58) <= 0.15 && std::fabs(lo[2] - 6.63) <= 0.15 && std::fabs(hi[2] - 9.75) <= 0.15,
+                   kName + " an opening off the stated ranges by more than 0.15");
+    }
+
+    // The head: x within 17.7078 of the mid-plane above y 40, reaching it on both sides; its
+    // two highest points.
+    double headLo = 1e300, headHi = -1e300, top = -1e300;
+    for (const Vec3& p : m.pos) {
+        top = std::max(top, double(p.y));
+        if (p.y > 40) {
+            headLo = std::min(headLo, p.x);
+            headHi = std::max(headHi, p.x);
+        }
+    }
+    rep.near(headLo, -17.7078, kWideSlack, kName + " head's smallest x above y 40");
+    rep.near(headHi, 17.7078, kWideSlack, kName + " head's largest x above y 40");
+    int highest = 0, highestOff = 0;
+    for (const Vec3& p : m.pos)
+        if (p.y == top) {
+            ++highest;
+            highestOff += std::fabs(std::fabs(p.x) - 3.2843) > kWideSlack || std::fabs(p.z + 8.4472) > kWideSlack;
+        }
+    rep.expect(highest == 2 && highestOff == 0, kName + " highest points other than (+-3.2843, 69.9743, -8.4472)");
+
+    // The plane x = 0.1: the back of the skull, the forehead and the back.
+    struct Section {
+        double y;
+        bool front;
+        double z;
+        const char* what;
+    };
+    const Section sections[] = {{53.5, false, -22.81, "back of the skull at y 53.5"},
+                                {57, true, 11.18, "forehead at y 57"},
+                                {22, false, -21.09, "back at y 22"},
+                                {10, false, -22.49, "back at y 10"}};
+    for (const Section& s : sections) {
+        const std::vector<double> zs = sectionZ(m, 0.1, s.y);
+        if (zs.empty()) {
+            rep.failures.push_back(kName + " no surface at the " + s.what);
+            continue;
+        }
+        const double z = s.front ? *std::max_element(zs.begin(), zs.end()) : *std::min_element(zs.begin(), zs.end());
+        rep.near(z, s.z, 0.005, kName + " z of the " + s.what + " in the plane x = 0.1");
+    }
+
+    // The torso: narrowest between y -30 and -50, widest between -70 and -100; the arms'
+    // reach between y -150 and 40.
+    auto halfWidth = [&](double y) {
+        double w = 0;
+        for (const Tri& t : m.tri)
+            for (int c = 0; c < 3; ++c) {
+                const Vec3 p = m.pos[t[c]], q = m.pos[t[(c + 1) % 3]];
+                if ((p.y - y > 0) == (q.y - y > 0))
+                    continue;
+                const double x = p.x + (q.x - p.x) * (y - p.y) / (q.y - p.y);
+                if (std::fabs(x) < 60)
+                    w = std::max(w, std::fabs(x));
+            }
+        return w;
+    };
+    for (double y : {-30.0, -40.0, -50.0})
+        rep.expect(halfWidth(y) >= 18 && halfWidth(y) <= 21, kName + " torso half-width at y " + std::to_string(int(y)));
+    for (double y : {-70.0, -85.0, -100.0})
+        rep.expect(halfWidth(y) >= 34 && halfWidth(y) <= 35, kName + " torso half-width at y " + std::to_string(int(y)));
+    int wideOut = 0;
+    for (const Vec3& p : m.pos)
+        wideOut += std::fabs(p.x) > 60 && (p.y < -150 || p.y > 40);
+    rep.equal(wideOut, 0, kName + " positions wider than the torso outside y -150 to 40");
+
+    // The smallest triangle and edge; the volume enclosed.
+    double area = 1e300, edge = 1e300;
+    for (const Tri& t : m.tri) {
+        area = std::min(area, triangleArea(m, t));
+        for (int c = 0; c < 3; ++c)
+            edge = std::min(edge, length(m.pos[t[c]] - m.pos[t[(c + 1) % 3]]));
+    }
+    rep.expect(area >= 0.0305, kName + " smallest triangle area " + std::to_string(area) + " below 0.0305");
+    rep.expect(edge >= 0.2104, kName + " shortest edge " + std::to_string(edge) + " below 0.2104");
+    rep.expect(signedVolume(m) > 0, kName + " encloses no positive volume");
+}
+
+} // namespace
+
+ModelExpect expectFigureSkin()
+{
+    ModelExpect e;
+    e.function = kName;
+    e.rows = 14130;
+    e.positions = 2374;
+    e.normals = 2374;
+    e.texcoords = 4419;
+    e.vertices = 4514;
+    e.x = {-177.9974, 194.3376};
+    e.y = {-314.5937, 69.9743};
+    e.z = {-78.162, 46.8852};
+    e.s = {0.0005, 0.9963};
+    e.t = {0.0005, 0.9995};
+    e.boundTol = kWideSlack;
+    e.boundaryLoops = {19, 19};
+    e.components = 1;
+    e.euler = 0;
+    // The volume is not stated; skinFacts holds it positive.
+    e.volume = 0;
+    e.volumeTol = 1e300;
+    e.telling = {
+        {0, {-0.9449, -0.115, -0.3063}, {0.4781, 0.9713}, {-1.1099, 59.2426, -21.9594}},
+        {1, {-0.9362, 0.2157, -0.2774}, {0.4811, 0.9713}, {3.2432, 59.0818, -21.7513}},
+        {2, {-0.9745, 0.2208, -0.0395}, {0.4809, 0.9566}, {3.147, 52.9688, -22.8813}},
+    };
+    e.tellNormalTol = kFloatSlack;
+    e.tellTexTol = kFloatSlack;
+    e.tellPosTol = kWideSlack;
+    // Smooth normals of the positions, (gx, gy, gz) stored as (gz, gx, -gy); the first
+    // triangle's as drawn, within 10 degrees of the rule.
+    e.normalRule = {Mat3{}, permuteMat(2, 1, 0, 1, 1, -1), 10, 0.01};
+    e.facts = skinFacts;
+    return e;
+}
+
+} // namespace mg

@@ -1,0 +1,12 @@
+# Reads the one list of models (model_list.h) into MO_MODEL_NAMES and MO_MODEL_STEMS.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/model_list.h mo_model_lines REGEX "^MO_MODEL\\(")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/model_list.h)
+set(MO_MODEL_NAMES)
+set(MO_MODEL_STEMS)
+foreach(line IN LISTS mo_model_lines)
+  if(NOT line MATCHES "^MO_MODEL\\(([A-Za-z0-9]+), ([a-z0-9_]+)\\)$")
+    message(FATAL_ERROR "model_list.h: cannot read \"${line}\"")
+  endif()
+  list(APPEND MO_MODEL_NAMES ${CMAKE_MATCH_1})
+  list(APPEND MO_MODEL_STEMS ${CMAKE_MATCH_2})
+endforeach()
