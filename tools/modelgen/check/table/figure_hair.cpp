@@ -26,9 +26,10 @@ void hairFacts(const Analysis& a, Report& rep)
     for (std::size_t t = 0; t + 1 < tris; t += 2)
         badQuad += P(t + 1, 0) != P(t, 2) || P(t + 1, 2) != P(t, 0);
     rep.equal(badQuad, 0, kName + " triangle pairs that are not quads split along q0 - q2");
-    // Fans: consecutive quads with one q2, each quad's q1 the next quad's q3, closing.
+    // Fans: consecutive quads with one q2, each quad's q1 the next quad's q3,
+    // closing. Whole pairs only: a stream of an odd count ends in half a quad.
     std::vector<Fan> fans;
-    for (std::size_t t = 0; t < tris; t += 2) {
+    for (std::size_t t = 0; t + 1 < tris; t += 2) {
         if (!fans.empty() && P(t, 2) == P(fans.back().firstTriangle, 2))
             fans.back().corners++;
         else
