@@ -2,8 +2,9 @@
 # Sanitizer builds, with clang-14:
 #   asan  AddressSanitizer + UndefinedBehaviorSanitizer: every test, then the
 #         whole show's deterministic run (build-asan/)
-#   tsan  ThreadSanitizer: the tests of the sound thread's paths and of the
-#         layers and show that it calls into (build-tsan/)
+#   tsan  ThreadSanitizer: the tests of the sound thread's paths: the sound
+#         layer, the music player, the window layer, and the show with its
+#         music on the sound thread (build-tsan/)
 # Usage: scripts/sanitize.sh [asan|tsan|all]   (default: all). Fails on the
 # first report.
 set -euo pipefail
@@ -58,16 +59,21 @@ run_tsan() {
   export TSAN_OPTIONS="suppressions=$root/scripts/sanitize/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
   configure build-tsan thread -DMO_BUILD_BENCH=OFF
   # The sound layer, the music player and the window layer (titles and
-  # messages from other threads), with what their tests run. The show's own
-  # tests run whole shows on llvmpipe, whose threads ThreadSanitizer reports
-  # inside Mesa; they stay out until those reports are suppressed reliably.
+  # messages from other threads): all their tests.
   local folders=(tests/fmod3 tests/music tests/win32)
   local targets=()
-  for f in "${folders[@]}"; do targets+=("$f/all"); done
+  for f in "${folders[@]}" tests/show; do targets+=("$f/all"); done
   cmake --build build-tsan -j"$jobs" --target "${targets[@]}"
   for f in "${folders[@]}"; do
     LD_PRELOAD="$preload" ctest --test-dir "build-tsan/$f" --output-on-failure -j"$jobs"
   done
+  # The show where its music plays on the sound thread: the sync counter and
+  # title in process, ended while playing, and the real program on X11. Its
+  # other tests are headless (the sound mixed on the main thread) and run in
+  # the AddressSanitizer build; a whole show under ThreadSanitizer nears the
+  # kernel's limit of memory mappings per process.
+  LD_PRELOAD="$preload" ctest --test-dir build-tsan/tests/show --output-on-failure -j"$jobs" \
+    -R 'SyncTitle|ProgramOnX11'
 }
 
 case "$what" in

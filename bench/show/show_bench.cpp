@@ -8,7 +8,9 @@
 // 2. Traces the same run with apitrace and replays the trace with
 //    `eglretrace --benchmark`, timing every replayed frame. The replay makes
 //    exactly the program's GL calls with none of its own work, so the
-//    program's frame time over the replay's, per scene, is our overhead.
+//    program's frame time over the replay's, per scene, is our overhead. The
+//    sound, which this run mixes in step on the main thread and a watched show
+//    on its own thread, is left out of the program's times.
 //    The trace also shows the swap interval the run set (it must be 0).
 //
 // The program and the replay take turns, several times each (--runs, default
@@ -99,6 +101,7 @@ bool OnPath(const char* tool)
 struct Frame {
     uint32_t clock = 0;  // the frame clock of the frame (ms)
     double ms = 0.0;     // wall time of the frame
+    double mixMs = 0.0;  // of which mixing the sound in step
 };
 
 // One run of the program with a frame log; `wrapper` goes before the program
@@ -120,10 +123,10 @@ std::vector<Frame> RunProgram(const std::string& program, const std::string& log
     std::ifstream in(log);
     unsigned long long frame = 0;
     uint32_t clock = 0;
-    long long us = 0;
-    while (in >> frame >> clock >> us) {
+    long long us = 0, mixUs = 0;
+    while (in >> frame >> clock >> us >> mixUs) {
         if (frame != frames.size()) break;
-        frames.push_back({clock, double(us) / 1000.0});
+        frames.push_back({clock, double(us) / 1000.0, double(mixUs) / 1000.0});
     }
     std::remove(log.c_str());
     return frames;
@@ -188,23 +191,26 @@ std::vector<std::vector<double>> PerScene(const std::vector<int>& scenes, const 
 
 void PrintFrameTable(const std::vector<Frame>& frames, const std::vector<int>& scenes, double seconds)
 {
-    std::vector<std::vector<double>> times(kSceneCount);
+    std::vector<std::vector<double>> times(kSceneCount), mixing(kSceneCount);
     std::vector<double> first(kSceneCount, -1.0);
     for (size_t i = 0; i < frames.size(); ++i) {
-        if (i == 0 || scenes[i] != scenes[i - 1])
+        if (i == 0 || scenes[i] != scenes[i - 1]) {
             first[scenes[i]] = frames[i].ms;  // the frame of the scene's Init
-        else
+        } else {
             times[scenes[i]].push_back(frames[i].ms);
+            mixing[scenes[i]].push_back(frames[i].mixMs);
+        }
     }
-    std::printf("%-13s %7s %9s %9s %9s %9s %12s\n", "scene", "frames", "median", "p95", "worst", "first",
-                "first/median");
+    std::printf("%-13s %7s %9s %9s %9s %9s %12s %9s\n", "scene", "frames", "median", "p95", "worst", "first",
+                "first/median", "sound");
     for (int i = 0; i < kSceneCount - 1; ++i) {
         const auto& v = times[i];
         const double median = Percentile(v, 0.5);
-        std::printf("%-13s %7zu %7.2f ms %7.2f ms %7.2f ms %7.2f ms %12.1f\n", kScenes[i].name, v.size() + 1, median,
-                    Percentile(v, 0.95), v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()), first[i],
-                    median > 0 ? first[i] / median : 0.0);
+        std::printf("%-13s %7zu %7.2f ms %7.2f ms %7.2f ms %7.2f ms %12.1f %6.2f ms\n", kScenes[i].name, v.size() + 1,
+                    median, Percentile(v, 0.95), v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()), first[i],
+                    median > 0 ? first[i] / median : 0.0, Percentile(mixing[i], 0.5));
     }
+    std::printf("(sound: the median time of a frame spent mixing the sound in step, on the main thread in this run)\n");
     std::printf("time to the first frame (start-up and the first Inits): %.1f ms\n", frames.front().ms);
     std::printf("whole show headless: %zu frames in %.1f s (%.2f ms a frame)\n", frames.size(), seconds,
                 1000.0 * seconds / double(frames.size()));
@@ -298,8 +304,10 @@ int main(int argc, char** argv)
             firstRun = frames;
             firstSeconds = seconds;
         }
+        // The overhead leaves out the sound mixed in step: a watched show
+        // mixes it on the sound output's thread, and the trace holds GL only.
         std::vector<double> ms;
-        for (const Frame& f : frames) ms.push_back(f.ms);
+        for (const Frame& f : frames) ms.push_back(f.ms - f.mixMs);
         programRuns.push_back(ms);
         if (!trace) continue;
 
@@ -324,7 +332,8 @@ int main(int argc, char** argv)
 
     const auto programScenes = PerScene(scenes, BestOf(programRuns));
     const auto replayScenes = PerScene(scenes, BestOf(replayRuns));
-    std::printf("\noverhead over the GL floor (apitrace replay), best of %d runs per frame, Init frames left out\n",
+    std::printf("\noverhead over the GL floor (apitrace replay), best of %d runs per frame, Init frames and the\n"
+                "sound mixed in step left out\n",
                 runs);
     std::printf("%-13s %7s %12s %12s %9s %12s %12s %9s\n", "scene", "frames", "program med", "replay med", "ratio",
                 "program sum", "replay sum", "ratio");

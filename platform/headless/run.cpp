@@ -31,6 +31,7 @@ struct Run {
     FILE* wav = nullptr;
     FILE* frameLog = nullptr;
     std::chrono::steady_clock::time_point lastFrameEnd;
+    long long mixUs = 0;  // the sound mixed after the last frame, for the log
     uint32_t wavFrames = 0;
     int wavRate = 0;
 };
@@ -86,6 +87,7 @@ void Select(const Settings& settings)
     r.wavFrames = 0;
     r.wavRate = 0;
     r.lastFrameEnd = std::chrono::steady_clock::now();
+    r.mixUs = 0;
     if (r.frameLog != nullptr) std::fclose(r.frameLog);
     r.frameLog = nullptr;
     if (!r.settings.frameLog.empty()) {
@@ -216,8 +218,8 @@ void EndFrame(int width, int height)
         glFinish();
         const auto now = std::chrono::steady_clock::now();
         const auto us = std::chrono::duration_cast<std::chrono::microseconds>(now - r.lastFrameEnd).count();
-        std::fprintf(r.frameLog, "%llu %u %lld\n", static_cast<unsigned long long>(r.frame), r.clock,
-                     static_cast<long long>(us));
+        std::fprintf(r.frameLog, "%llu %u %lld %lld\n", static_cast<unsigned long long>(r.frame), r.clock,
+                     static_cast<long long>(us), r.mixUs);
         r.lastFrameEnd = now;
     }
     if (const FrameTerminator terminator = TracerFrameTerminator()) terminator();
@@ -225,7 +227,12 @@ void EndFrame(int width, int height)
     const uint32_t step = r.settings.step ? r.settings.step(r.frame) : NominalStep(r.frame);
     r.clock += step;
     ++r.frame;
-    if (r.pump != nullptr) r.pump(r.clock);
+    if (r.pump != nullptr) {
+        // Timed for the log: a watched show mixes on the sound output's thread.
+        const auto start = std::chrono::steady_clock::now();
+        r.pump(r.clock);
+        r.mixUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    }
 }
 
 void SetAudioPump(AudioPump pump) { R().pump = pump; }

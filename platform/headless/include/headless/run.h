@@ -19,9 +19,11 @@
 //   MO_CAPTURE_DIR=DIR  where the captures go (default: the working folder)
 //   MO_AUDIO_WAV=FILE   also write the mixed sound as a 16-bit stereo WAV
 //   MO_FRAME_LOG=FILE   write one line per frame: frame number, frame clock
-//                       (ms), and the wall time the frame took (us, from the
+//                       (ms), the wall time the frame took (us, from the
 //                       previous frame's end, or from the program's start for
-//                       the first frame)
+//                       the first frame; the frame is finished with glFinish
+//                       first), and how much of it mixing the sound in step
+//                       took (us)
 //
 // A GL tracer or debugger that advertises GL_GREMEDY_frame_terminator (apitrace
 // does) is told where every frame ends, since the run itself never swaps.
