@@ -1,6 +1,7 @@
 #include "zel_bmpreader.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -145,11 +146,18 @@ bool zel_cBmpReader::ReadRow(uint32_t y, unsigned char* out)
         std::memcpy(out, row, size_t(width) * 2);
         return true;
     }
-    const size_t step = bits / 8;
-    for (uint32_t x = 0; x < width; ++x, row += step, out += 3) {
-        out[0] = row[2];
-        out[1] = row[1];
-        out[2] = row[0];
-    }
+    // Blue, green, red stored; red, green, blue given. One loop per pixel size,
+    // so the compiler knows the stride.
+    auto swap = [&](auto step) {
+        for (uint32_t x = 0; x < width; ++x, row += step, out += 3) {
+            out[0] = row[2];
+            out[1] = row[1];
+            out[2] = row[0];
+        }
+    };
+    if (bits == 24)
+        swap(std::integral_constant<size_t, 3>());
+    else
+        swap(std::integral_constant<size_t, 4>());
     return true;
 }

@@ -253,8 +253,18 @@ bool zel_cPicture::Convert(zel_ePixelFormat format)
     const size_t count = size_t(m_Width) * m_Height;
     const unsigned char* in = m_Pixels;
     unsigned char* out = pixels;
-    for (size_t i = 0; i < count; ++i, in += m_BytesPerPixel, out += targetBpp)
-        EncodePixel(format, DecodePixel(m_Format, in), out);
+    if (m_Format == PF_RGB24 && format == PF_RGBA32) {
+        // The one conversion every picture with an alpha companion makes.
+        for (size_t i = 0; i < count; ++i, in += 3, out += 4) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+            out[3] = 255;
+        }
+    } else {
+        for (size_t i = 0; i < count; ++i, in += m_BytesPerPixel, out += targetBpp)
+            EncodePixel(format, DecodePixel(m_Format, in), out);
+    }
 
     delete[] m_Pixels;
     m_Pixels = pixels;

@@ -132,7 +132,55 @@ void BM_DeformMeshMorph(benchmark::State& state)
 }
 BENCHMARK(BM_DeformMeshMorph)->Unit(benchmark::kMicrosecond);
 
+// A scene's Init on its own: its pictures taken from the archive, decoded and
+// sent to OpenGL with their mipmaps, then released. The first frame of every
+// scene pays this on top of its Run.
+void Init(benchmark::State& state, const Scene& scene)
+{
+    for (auto _ : state) {
+        scene.init(0, 0);
+        glFinish();
+        state.PauseTiming();
+        scene.release();
+        glFinish();
+        state.ResumeTiming();
+    }
+    if (glGetError() != GL_NO_ERROR) state.SkipWithError("GL error");
+}
+
+// A scene's first frame: its Init and one Run, as at a scene change.
+void FirstFrame(benchmark::State& state, const Scene& scene)
+{
+    for (auto _ : state) {
+        scene.init(0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        scene.run(1.0f);
+        glFinish();
+        state.PauseTiming();
+        scene.release();
+        glFinish();
+        state.ResumeTiming();
+    }
+    if (glGetError() != GL_NO_ERROR) state.SkipWithError("GL error");
+}
+
+const Scene kWave = {SceneWave_Init, SceneWave_Run, SceneWave_Release};
+const Scene kMorph = {SceneMorph_Init, SceneMorph_Run, SceneMorph_Release};
+const Scene kEnd = {SceneEnd_Init, SceneEnd_Run, SceneEnd_Release};
+
 }  // namespace
+
+BENCHMARK_CAPTURE(Init, neurons, kNeurons)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Init, wave, kWave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Init, cubes, kCubes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Init, machine, kMachine)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Init, greetings, kGreetings)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Init, morph, kMorph)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Init, tunnel, kTunnel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Init, end, kEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_CAPTURE(FirstFrame, neurons, kNeurons)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(FirstFrame, greetings, kGreetings)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 BENCHMARK_CAPTURE(Frames, neurons, kNeurons, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Frames, cubes, kCubes, 0)->Unit(benchmark::kMillisecond)->UseRealTime();

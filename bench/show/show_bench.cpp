@@ -10,7 +10,9 @@
 //    exactly the program's GL calls with none of its own work, so the
 //    program's frame time over the replay's, per scene, is our overhead. The
 //    sound, which this run mixes in step on the main thread and a watched show
-//    on its own thread, is left out of the program's times.
+//    on its own thread, is left out of the program's times. Each scene's
+//    first frame is compared the same way: beyond the replay's, it is the
+//    program's loading.
 //    The trace also shows the swap interval the run set (it must be 0).
 //
 // The program and the replay take turns, several times each (--runs, default
@@ -330,8 +332,10 @@ int main(int argc, char** argv)
     PrintFrameTable(firstRun, scenes, firstSeconds);
     if (!trace) return 0;
 
-    const auto programScenes = PerScene(scenes, BestOf(programRuns));
-    const auto replayScenes = PerScene(scenes, BestOf(replayRuns));
+    const std::vector<double> programBest = BestOf(programRuns);
+    const std::vector<double> replayBest = BestOf(replayRuns);
+    const auto programScenes = PerScene(scenes, programBest);
+    const auto replayScenes = PerScene(scenes, replayBest);
     std::printf("\noverhead over the GL floor (apitrace replay), best of %d runs per frame, Init frames and the\n"
                 "sound mixed in step left out\n",
                 runs);
@@ -349,6 +353,17 @@ int main(int argc, char** argv)
     }
     std::printf("%-13s %7s %12s %12s %9s %9.1f ms %9.1f ms %9.3f\n", "all scenes", "", "", "", "", programTotal,
                 replayTotal, replayTotal > 0 ? programTotal / replayTotal : 0.0);
+    // A scene's first frame: the replay makes the same texture uploads and
+    // meets the scene's GL state for the first time too, so what the program
+    // takes beyond it is its own loading (reading and decoding the pictures,
+    // building their mipmaps).
+    std::printf("\nscene changes: the first frame of each scene (its Init), best of %d runs\n", runs);
+    std::printf("%-13s %12s %12s %12s\n", "scene", "program", "replay", "difference");
+    for (size_t i = 1; i < scenes.size(); ++i) {
+        if (scenes[i] == scenes[i - 1] || scenes[i] == kSceneCount - 1) continue;
+        std::printf("%-13s %9.2f ms %9.2f ms %9.2f ms\n", kScenes[scenes[i]].name, programBest[i], replayBest[i],
+                    programBest[i] - replayBest[i]);
+    }
     for (size_t r = 0; r < benchmarkLines.size(); ++r)
         std::printf("eglretrace --benchmark, replay %zu: %s\n", r + 1, benchmarkLines[r].c_str());
     std::printf("traced run: %.1f s\n", tracedSeconds);

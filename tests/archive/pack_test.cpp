@@ -134,6 +134,24 @@ TEST(Pack, InflationAttemptsFollowTheReadersGrowthRule)
     }
 }
 
+// The --max-attempts value of both tools: a whole number from 0 to 1000, and
+// nothing else (a refused value leaves the option as it was).
+TEST(Pack, MaxAttemptsOption)
+{
+    const struct {
+        const char* text;
+        bool accepted;
+        uint32_t value;
+    } cases[] = {{"0", true, 0},      {"3", true, 3},       {"1000", true, 1000}, {"1001", false, 7},
+                 {"", false, 7},      {"x", false, 7},      {"2x", false, 7},     {"-1", false, 7},
+                 {" 2", false, 7},     {"99999999999999999999", false, 7}};
+    for (const auto& c : cases) {
+        uint32_t value = 7;
+        EXPECT_EQ(datagen::ParseMaxAttempts(c.text, &value), c.accepted) << '"' << c.text << '"';
+        EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+    }
+}
+
 // Each kind of content gets the expected storage, and the reader's real
 // attempt count matches the report and stays within the limit.
 TEST(Pack, ChoosesRawOrZlibWithinTheAttemptLimit)

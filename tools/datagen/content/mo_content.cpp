@@ -18,14 +18,16 @@ namespace {
 void Usage(FILE* to)
 {
     std::fputs(
-        "usage: mo_content --data DIR [--out ARCHIVE] [--members DIR] [--only NAME]... [--list]\n"
+        "usage: mo_content --data DIR [--out ARCHIVE] [--members DIR] [--only NAME]...\n"
+        "                  [--max-attempts N] [--list]\n"
         "\n"
         "Runs every content generator (pictures, companions, music), each on its\n"
         "own thread, and packs what they make into ARCHIVE in the show's member\n"
         "order. DIR holds the generators' data files. --members also writes each\n"
         "member as a file into that folder, for looking at. --only runs just the\n"
         "generators that make NAME. --list prints the members and their makers.\n"
-        "A member without a generator is left out of the archive and reported.\n",
+        "A member without a generator is left out of the archive and reported.\n"
+        "--max-attempts is the packer's (see mo_pack): 0 stores every member raw.\n",
         to);
 }
 
@@ -53,6 +55,7 @@ int main(int argc, char** argv)
     std::string membersDir;
     std::set<std::string> only;
     bool list = false;
+    datagen::PackOptions packOptions;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -64,6 +67,11 @@ int main(int argc, char** argv)
             membersDir = argv[++i];
         } else if (arg == "--only" && hasValue) {
             only.insert(argv[++i]);
+        } else if (arg == "--max-attempts" && hasValue) {
+            if (!datagen::ParseMaxAttempts(argv[++i], &packOptions.maxAttempts)) {
+                std::fprintf(stderr, "mo_content: bad --max-attempts value \"%s\"\n", argv[i]);
+                return 2;
+            }
         } else if (arg == "--list") {
             list = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -168,13 +176,13 @@ int main(int argc, char** argv)
     if (!archive.empty()) {
         std::string error;
         std::vector<datagen::PackedMember> report;
-        if (!datagen::PackArchive(members, archive, &error, &report)) {
+        if (!datagen::PackArchive(members, archive, &error, &report, packOptions)) {
             std::fprintf(stderr, "mo_content: %s\n", error.c_str());
             return 1;
         }
         uint64_t stored = 0;
         for (const datagen::PackedMember& p : report) {
-            std::printf("  %s\n", datagen::Describe(p).c_str());
+            std::printf("  %s\n", datagen::Describe(p, packOptions).c_str());
             stored += p.storedSize;
         }
         std::printf("packed %zu members into %s (%llu bytes of members)\n", members.size(), archive.c_str(),

@@ -65,13 +65,10 @@ int main(int argc, char** argv)
         if (arg == "-o" && i + 1 < argc) {
             output = argv[++i];
         } else if (arg == "--max-attempts" && i + 1 < argc) {
-            char* end = nullptr;
-            const unsigned long n = std::strtoul(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0' || n > 1000) {
+            if (!datagen::ParseMaxAttempts(argv[++i], &options.maxAttempts)) {
                 std::fprintf(stderr, "mo_pack: bad --max-attempts value \"%s\"\n", argv[i]);
                 return 2;
             }
-            options.maxAttempts = static_cast<uint32_t>(n);
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (!arg.empty() && arg[0] == '-') {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -153,6 +154,17 @@ uint32_t InflationAttempts(uint32_t size, uint32_t packed)
     if (packed == 0) return 0;
     const uint64_t ceiling = (uint64_t(size) + packed - 1) / packed;  // first k with k x packed >= size
     return ceiling <= 2 ? 1 : static_cast<uint32_t>(ceiling - 1);
+}
+
+bool ParseMaxAttempts(const char* text, uint32_t* maxAttempts)
+{
+    if (text[0] < '0' || text[0] > '9') return false;  // no sign, no space
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long n = std::strtoul(text, &end, 10);
+    if (*end != '\0' || errno != 0 || n > 1000) return false;
+    *maxAttempts = static_cast<uint32_t>(n);
+    return true;
 }
 
 bool CheckMembers(const std::vector<Member>& members, std::string* error)

@@ -51,6 +51,9 @@ bool BuildArchive(const std::vector<Member>& members, std::vector<unsigned char>
 bool PackArchive(const std::vector<Member>& members, const std::string& path, std::string* error,
                  std::vector<PackedMember>* report = nullptr, const PackOptions& options = {});
 
+// The value of a --max-attempts option (0 to 1000); false when it is none.
+bool ParseMaxAttempts(const char* text, uint32_t* maxAttempts);
+
 // One line describing how a member was stored.
 std::string Describe(const PackedMember& packed, const PackOptions& options = {});
 
