@@ -1,4 +1,5 @@
 #include "headless/run.h"
+#include "run_state.h"
 
 #include <GL/gl.h>
 #include <png.h>
@@ -18,24 +19,6 @@
 
 namespace headless {
 
-namespace {
-
-struct Run {
-    bool enabled = false;
-    Settings settings;
-    uint32_t clock = 0;
-    uint64_t frame = 0;
-    size_t nextCapture = 0;  // settings.captureAt is sorted
-    FrameHook hook;
-    AudioPump pump = nullptr;
-    FILE* wav = nullptr;
-    FILE* frameLog = nullptr;
-    std::chrono::steady_clock::time_point lastFrameEnd;
-    long long mixUs = 0;  // the sound mixed after the last frame, for the log
-    uint32_t wavFrames = 0;
-    int wavRate = 0;
-};
-
 Run& R()
 {
     static Run run;
@@ -43,17 +26,6 @@ Run& R()
 }
 
 std::once_flag g_environmentRead;
-
-bool ParseNumber(const char* text, uint32_t low, uint32_t high, uint32_t* value)
-{
-    if (text == nullptr || *text == '\0') return false;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long v = std::strtoul(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || v < low || v > high || text[0] == '-') return false;
-    *value = uint32_t(v);
-    return true;
-}
 
 void FinishFiles()
 {
@@ -95,6 +67,22 @@ void Select(const Settings& settings)
         if (r.frameLog == nullptr) std::fprintf(stderr, "headless run: cannot write %s\n", r.settings.frameLog.c_str());
     }
 }
+
+namespace {
+
+
+bool ParseNumber(const char* text, uint32_t low, uint32_t high, uint32_t* value)
+{
+    if (text == nullptr || *text == '\0') return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long v = std::strtoul(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < low || v > high || text[0] == '-') return false;
+    *value = uint32_t(v);
+    return true;
+}
+
+
 
 void ReadEnvironment()
 {
@@ -272,25 +260,6 @@ void AudioMixed(const float* samples, int frames, int rate)
     std::fwrite(pcm.data(), sizeof(int16_t), pcm.size(), r.wav);
     r.wavFrames += uint32_t(frames);
 }
-
-void Enable(const Settings& settings)
-{
-    std::call_once(g_environmentRead, [] {});
-    Select(settings);
-}
-
-void Disable()
-{
-    std::call_once(g_environmentRead, [] {});
-    FinishFiles();
-    Run& r = R();
-    r.enabled = false;
-    r.hook = nullptr;
-    r.clock = 0;
-    r.frame = 0;
-}
-
-void SetFrameHook(FrameHook hook) { R().hook = std::move(hook); }
 
 bool WritePng(const std::string& path, const std::vector<unsigned char>& rgba, int width, int height)
 {

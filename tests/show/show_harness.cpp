@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include <fmod3/testing.h>
-#include <headless/run.h>
+#include <headless/testing.h>
 
 #include "datagen_pack.h"
 #include "show.h"

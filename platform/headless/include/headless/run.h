@@ -5,7 +5,8 @@
 // cut, is then a fixed function of the frame clock, run after run.
 //
 // The program never knows: the two platform layers consult this module. It is
-// selected by the environment (read once) or, in tests, by Enable():
+// selected by the environment (read once) or, in tests, by the controls in
+// headless/testing.h (library headless_testing):
 //
 //   MO_HEADLESS=1       select the run: SDL's offscreen video driver (unless
 //                       SDL_VIDEODRIVER names another), the frame clock for
@@ -75,15 +76,6 @@ void SetAudioPump(AudioPump pump);
 // The sound layer hands every mixed block here (interleaved stereo floats) for
 // MO_AUDIO_WAV.
 void AudioMixed(const float* samples, int frames, int rate);
-
-// Tests: select the run in-process, with the given settings, and reset the
-// clock to 0; Disable() returns to the real clock. The frame hook runs in
-// EndFrame before the clock advances (frame number and clock of the frame that
-// was drawn).
-void Enable(const Settings& settings);
-void Disable();
-using FrameHook = std::function<void(uint64_t frame, uint32_t clockMs)>;
-void SetFrameHook(FrameHook hook);
 
 // The nominal step after a frame: 17, 17, 16, repeating (50 ms per 3 frames).
 uint32_t NominalStep(uint64_t frame);
