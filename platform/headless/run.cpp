@@ -70,7 +70,6 @@ void Select(const Settings& settings)
 
 namespace {
 
-
 bool ParseNumber(const char* text, uint32_t low, uint32_t high, uint32_t* value)
 {
     if (text == nullptr || *text == '\0') return false;
@@ -81,8 +80,6 @@ bool ParseNumber(const char* text, uint32_t low, uint32_t high, uint32_t* value)
     *value = uint32_t(v);
     return true;
 }
-
-
 
 void ReadEnvironment()
 {
