@@ -132,13 +132,17 @@ void BM_DeformMeshMorph(benchmark::State& state)
 }
 BENCHMARK(BM_DeformMeshMorph)->Unit(benchmark::kMicrosecond);
 
-// A scene's Init on its own: its pictures taken from the archive, decoded and
-// sent to OpenGL with their mipmaps, then released. The first frame of every
-// scene pays this on top of its Run.
-void Init(benchmark::State& state, const Scene& scene)
+// A scene's Init on its own (its pictures taken from the archive, decoded and
+// sent to OpenGL with their mipmaps), or with one Run after it, as at a scene
+// change. The Release after each is not timed.
+void Start(benchmark::State& state, const Scene& scene, bool withFrame)
 {
     for (auto _ : state) {
         scene.init(0, 0);
+        if (withFrame) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            scene.run(1.0f);
+        }
         glFinish();
         state.PauseTiming();
         scene.release();
@@ -148,21 +152,8 @@ void Init(benchmark::State& state, const Scene& scene)
     if (glGetError() != GL_NO_ERROR) state.SkipWithError("GL error");
 }
 
-// A scene's first frame: its Init and one Run, as at a scene change.
-void FirstFrame(benchmark::State& state, const Scene& scene)
-{
-    for (auto _ : state) {
-        scene.init(0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        scene.run(1.0f);
-        glFinish();
-        state.PauseTiming();
-        scene.release();
-        glFinish();
-        state.ResumeTiming();
-    }
-    if (glGetError() != GL_NO_ERROR) state.SkipWithError("GL error");
-}
+void Init(benchmark::State& state, const Scene& scene) { Start(state, scene, false); }
+void FirstFrame(benchmark::State& state, const Scene& scene) { Start(state, scene, true); }
 
 const Scene kWave = {SceneWave_Init, SceneWave_Run, SceneWave_Release};
 const Scene kMorph = {SceneMorph_Init, SceneMorph_Run, SceneMorph_Release};

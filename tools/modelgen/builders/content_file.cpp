@@ -69,4 +69,18 @@ void ContentFile::need(const ContentLine& l, std::size_t n) const
         fail(l, "\"" + l.key + "\" needs " + std::to_string(n) + " values");
 }
 
+std::vector<AxisBound> readAxisBounds(const ContentFile& f)
+{
+    std::vector<AxisBound> bounds;
+    for (const ContentLine* l : f.all("bound")) {
+        f.need(*l, 3);
+        const std::string& a = l->words[0];
+        const int axis = a == "x" ? 0 : a == "y" ? 1 : a == "z" ? 2 : -1;
+        if (axis < 0 || (l->words[1] != "min" && l->words[1] != "max"))
+            f.fail(*l, "expected an axis x, y or z and min or max");
+        bounds.push_back({axis, l->words[1] == "max", l->number(2)});
+    }
+    return bounds;
+}
+
 } // namespace mg

@@ -33,4 +33,13 @@ private:
     std::vector<ContentLine> lines_;
 };
 
+// A stated bound of a surface: "bound <x|y|z> <min|max> <value>".
+struct AxisBound {
+    int axis;  // 0 x, 1 y, 2 z
+    bool max;
+    double value;
+};
+// Every bound line of the file, in order.
+std::vector<AxisBound> readAxisBounds(const ContentFile& f);
+
 } // namespace mg

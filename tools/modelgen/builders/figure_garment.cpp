@@ -6,6 +6,7 @@
 // a seam where the band crosses the projection's zero meridian.
 #include "builders.h"
 #include "content_file.h"
+#include "garment_cage.h"
 
 #include <algorithm>
 #include <array>
@@ -17,10 +18,8 @@ namespace mg {
 namespace {
 
 constexpr int kK = 10; // sections
-using Cage = std::array<int, 3>; // (i, j, k)
+using Cage = GarmentCagePoint;
 using Weights = std::map<int, double>; // cage point -> weight
-
-int cageIndex(const Cage& c) { return (c[2] * 4 + c[1]) * 2 + c[0]; }
 
 double round4(double v) { return std::round(v * 1e4) / 1e4; }
 Vec3 vec(const ContentLine& l, std::size_t at) { return {l.number(at), l.number(at + 1), l.number(at + 2)}; }
@@ -33,12 +32,7 @@ struct GarmentData {
     Section section[kK];
     std::map<int, Vec3> tilt;   // k -> down, as given
     std::map<int, double> lean; // k -> degrees outward from straight down
-    struct Bound {
-        int axis;
-        bool max;
-        double value;
-    };
-    std::vector<Bound> bounds;
+    std::vector<AxisBound> bounds;
     double vLow = 0, vHigh = 1; // the band of the picture that the garment uses
 
     std::map<int, std::pair<double, double>> point; // k -> middle reach, upper reach
@@ -75,14 +69,7 @@ GarmentData readGarment(const std::string& path)
     for (int k = 0; k < kK; ++k)
         if (d.tilt.count(k) + d.lean.count(k) != 1)
             throw std::runtime_error(path + ": expected a tilt or a lean for section " + std::to_string(k));
-    for (const ContentLine* l : f.all("bound")) {
-        f.need(*l, 3);
-        const std::string& a = l->words[0];
-        const int axis = a == "x" ? 0 : a == "y" ? 1 : a == "z" ? 2 : -1;
-        if (axis < 0 || (l->words[1] != "min" && l->words[1] != "max"))
-            f.fail(*l, "expected an axis x, y or z and min or max");
-        d.bounds.push_back({axis, l->words[1] == "max", l->number(2)});
-    }
+    d.bounds = readAxisBounds(f);
     for (const ContentLine* l : f.all("point")) {
         f.need(*l, 3);
         d.point[static_cast<int>(l->number(0))] = {l->number(1), l->number(2)};
@@ -109,37 +96,6 @@ GarmentData readGarment(const std::string& path)
     return d;
 }
 
-// The 78 cage faces in emission order, each counter-clockwise seen from outside.
-std::vector<std::array<Cage, 4>> cageFaces()
-{
-    std::vector<std::array<Cage, 4>> f;
-    f.push_back({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}});
-    f.push_back({{{1, 1, 9}, {1, 0, 9}, {0, 0, 9}, {0, 1, 9}}});
-    for (int k = 0; k < 9; ++k)
-        f.push_back({{{1, 1, k}, {1, 0, k}, {1, 0, k + 1}, {1, 1, k + 1}}});
-    for (int k = 0; k < 9; ++k)
-        f.push_back({{{0, 3, k}, {1, 3, k}, {1, 3, k + 1}, {0, 3, k + 1}}});
-    for (int k = 0; k < 9; ++k)
-        f.push_back({{{0, 0, k}, {0, 1, k}, {0, 1, k + 1}, {0, 0, k + 1}}});
-    for (int k = 0; k < 9; ++k)
-        f.push_back({{{1, 0, k}, {0, 0, k}, {0, 0, k + 1}, {1, 0, k + 1}}});
-    f.push_back({{{0, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}});
-    f.push_back({{{1, 1, 9}, {0, 1, 9}, {0, 2, 9}, {1, 2, 9}}});
-    for (int k = 0; k < 9; ++k)
-        f.push_back({{{1, 1, k}, {1, 1, k + 1}, {1, 2, k + 1}, {1, 2, k}}});
-    for (int k = 0; k < 9; ++k)
-        f.push_back({{{0, 1, k + 1}, {0, 1, k}, {0, 2, k}, {0, 2, k + 1}}});
-    f.push_back({{{0, 2, 0}, {1, 2, 0}, {1, 3, 0}, {0, 3, 0}}});
-    for (int k = 0; k < 9; ++k) {
-        f.push_back({{{0, 2, k + 1}, {0, 2, k}, {0, 3, k}, {0, 3, k + 1}}});
-        if (k < 8)
-            f.push_back({{{1, 2, k}, {1, 2, k + 1}, {1, 3, k + 1}, {1, 3, k}}});
-    }
-    f.push_back({{{1, 2, 9}, {0, 2, 9}, {0, 3, 9}, {1, 3, 9}}});
-    f.push_back({{{1, 2, 8}, {1, 2, 9}, {1, 3, 9}, {1, 3, 8}}});
-    return f;
-}
-
 // The divided surface: every position as weights over the cage points, its grid (I, J, K),
 // and the triangles in emission order.
 struct Divided {
@@ -150,7 +106,7 @@ struct Divided {
 
 Divided divide()
 {
-    const auto faces = cageFaces();
+    const auto faces = garmentCageFaces();
     Divided dv;
     std::map<std::array<int, 3>, int> byGrid;
     auto position = [&](const std::array<int, 3>& g, const Weights& w) {
@@ -166,8 +122,8 @@ Divided divide()
     for (const auto& face : faces) {
         polygons.emplace_back();
         for (const Cage& c : face) {
-            polygons.back().push_back(cageIndex(c));
-            cageOf[cageIndex(c)] = c;
+            polygons.back().push_back(garmentCageIndex(c));
+            cageOf[garmentCageIndex(c)] = c;
         }
     }
     const CatmullClarkWeights st = catmullClarkWeights(polygons);
@@ -183,11 +139,11 @@ Divided divide()
     for (std::size_t f = 0; f < faces.size(); ++f) {
         int c[4], e[4];
         for (int k = 0; k < 4; ++k) {
-            const int p = cageIndex(faces[f][k]), q = cageIndex(faces[f][(k + 1) % 4]);
+            const int p = garmentCageIndex(faces[f][k]), q = garmentCageIndex(faces[f][(k + 1) % 4]);
             c[k] = position(gridOf({p}), st.vertex.at(p));
             e[k] = position(gridOf({p, q}), st.edge.at({std::min(p, q), std::max(p, q)})); // e[k]: corners k, k + 1
         }
-        const int F = position(gridOf({cageIndex(faces[f][0]), cageIndex(faces[f][2])}), st.face[f]);
+        const int F = position(gridOf({garmentCageIndex(faces[f][0]), garmentCageIndex(faces[f][2])}), st.face[f]);
         for (int k = 0; k < 4; ++k) {
             dv.tris.push_back({c[k], e[k], F});
             dv.tris.push_back({F, e[(k + 3) % 4], c[k]});
@@ -240,7 +196,7 @@ Model buildFigureGarment(const std::string& dataDir)
                     const double sign = k == 0 ? -1 : 1;
                     p = p + along * (sign * ((middle ? pt->second.first : 0) + (i == 0 ? pt->second.second : 0)));
                 }
-                cage[cageIndex({i, j, k})] = p;
+                cage[garmentCageIndex({i, j, k})] = p;
             }
         }
     }
@@ -327,7 +283,7 @@ Model buildFigureGarment(const std::string& dataDir)
             std::vector<char> pinned(np, 0);
             for (const auto& pin : pins)
                 pinned[pin.first] = 1;
-            for (const GarmentData::Bound& bd : d.bounds)
+            for (const AxisBound& bd : d.bounds)
                 for (int i = 0; i < np; ++i) {
                     const double c = coord(p[i], bd.axis);
                     const bool beyond = !pinned[i] && (bd.max ? c > bd.value + 1e-7 : c < bd.value - 1e-7);

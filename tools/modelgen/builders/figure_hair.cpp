@@ -30,12 +30,7 @@ struct HairData {
     std::vector<std::array<double, 3>> tail; // y, z back, z front
     std::set<int> cut;
     int pentagons = 0, hexagons = 0;
-    struct Bound {
-        int axis;
-        bool max;
-        double value;
-    };
-    std::vector<Bound> bounds;
+    std::vector<AxisBound> bounds;
     std::vector<Vec3> crown;
     struct OffSymmetry {
         bool plane; // positions on the mirror plane, or the right half's
@@ -74,14 +69,7 @@ HairData readHair(const std::string& path)
             d.cut.insert(static_cast<int>(l->number(i)));
     d.pentagons = static_cast<int>(f.one("pentagons").number(0));
     d.hexagons = static_cast<int>(f.one("hexagons").number(0));
-    for (const ContentLine* l : f.all("bound")) {
-        f.need(*l, 3);
-        const std::string& a = l->words[0];
-        const int axis = a == "x" ? 0 : a == "y" ? 1 : a == "z" ? 2 : -1;
-        if (axis < 0 || (l->words[1] != "min" && l->words[1] != "max"))
-            f.fail(*l, "expected an axis x, y or z and min or max");
-        d.bounds.push_back({axis, l->words[1] == "max", l->number(2)});
-    }
+    d.bounds = readAxisBounds(f);
     for (const ContentLine* l : f.all("crown")) {
         f.need(*l, 3);
         d.crown.push_back({l->number(0), l->number(1), l->number(2)});
@@ -345,7 +333,7 @@ Model buildFigureHair(const std::string& dataDir)
         const std::vector<Vec3> base = cage;
         std::map<std::pair<int, int>, double> want; // (position, axis) -> value
         std::vector<Vec3> p = positions();
-        for (const HairData::Bound& b : d.bounds) {
+        for (const AxisBound& b : d.bounds) {
             int at = 0;
             for (int i = 1; i < np; ++i)
                 if ((coord(p[i], b.axis) > coord(p[at], b.axis)) == b.max && coord(p[i], b.axis) != coord(p[at], b.axis))
@@ -418,7 +406,7 @@ Model buildFigureHair(const std::string& dataDir)
             }
             p = positions();
             bool more = false;
-            for (const HairData::Bound& b : d.bounds)
+            for (const AxisBound& b : d.bounds)
                 for (int i = 0; i < np; ++i) {
                     const double c = coord(p[i], b.axis);
                     if (!stated.count({i, b.axis}) && !want.count({i, b.axis}) &&

@@ -1,5 +1,6 @@
 // The figure's garment in the expectation table.
 #include "../table_kit.h"
+#include "garment_cage.h"
 
 #include <algorithm>
 #include <array>
@@ -12,40 +13,7 @@ namespace {
 
 const std::string kName = "DrawMeshFigureGarment";
 
-using Lattice = std::array<int, 3>; // (i, j, k)
-
-// The cage faces of the emission table, corners c0 to c3.
-std::vector<std::array<Lattice, 4>> emissionTable()
-{
-    std::vector<std::array<Lattice, 4>> f;
-    f.push_back({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}});
-    f.push_back({{{1, 1, 9}, {1, 0, 9}, {0, 0, 9}, {0, 1, 9}}});
-    for (int k = 0; k < 9; ++k)
-        f.push_back({{{1, 1, k}, {1, 0, k}, {1, 0, k + 1}, {1, 1, k + 1}}});
-    for (int k = 0; k < 9; ++k)
-        f.push_back({{{0, 3, k}, {1, 3, k}, {1, 3, k + 1}, {0, 3, k + 1}}});
-    for (int k = 0; k < 9; ++k)
-        f.push_back({{{0, 0, k}, {0, 1, k}, {0, 1, k + 1}, {0, 0, k + 1}}});
-    for (int k = 0; k < 9; ++k)
-        f.push_back({{{1, 0, k}, {0, 0, k}, {0, 0, k + 1}, {1, 0, k + 1}}});
-    f.push_back({{{0, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}});
-    f.push_back({{{1, 1, 9}, {0, 1, 9}, {0, 2, 9}, {1, 2, 9}}});
-    for (int k = 0; k < 9; ++k)
-        f.push_back({{{1, 1, k}, {1, 1, k + 1}, {1, 2, k + 1}, {1, 2, k}}});
-    for (int k = 0; k < 9; ++k)
-        f.push_back({{{0, 1, k + 1}, {0, 1, k}, {0, 2, k}, {0, 2, k + 1}}});
-    f.push_back({{{0, 2, 0}, {1, 2, 0}, {1, 3, 0}, {0, 3, 0}}});
-    for (int k = 0; k < 9; ++k) {
-        f.push_back({{{0, 2, k + 1}, {0, 2, k}, {0, 3, k}, {0, 3, k + 1}}});
-        if (k < 8)
-            f.push_back({{{1, 2, k}, {1, 2, k + 1}, {1, 3, k + 1}, {1, 3, k}}});
-    }
-    f.push_back({{{1, 2, 9}, {0, 2, 9}, {0, 3, 9}, {1, 3, 9}}});
-    f.push_back({{{1, 2, 8}, {1, 2, 9}, {1, 3, 9}, {1, 3, 8}}});
-    return f;
-}
-
-int index(const Lattice& l) { return (l[2] * 4 + l[1]) * 2 + l[0]; }
+using Lattice = GarmentCagePoint;
 
 // Solves the n by n system in place (partial pivoting); false when singular.
 bool solve(std::vector<std::vector<double>>& a, std::vector<double>& b)
@@ -75,7 +43,7 @@ bool solve(std::vector<std::vector<double>>& a, std::vector<double>& b)
 
 void garmentFacts(const Analysis& a, Report& rep)
 {
-    const auto faces = emissionTable();
+    const auto faces = garmentCageFaces();
     if (a.rows.size() != faces.size() * 24) {
         rep.failures.push_back(kName + ": the stream does not hold 78 cage faces of 8 triangles");
         return;
@@ -96,14 +64,15 @@ void garmentFacts(const Analysis& a, Report& rep)
         const int F = a.cornerPos[base + 2];
         std::map<int, double> fw;
         for (const Lattice& l : faces[f])
-            fw[index(l)] += 0.25;
+            fw[garmentCageIndex(l)] += 0.25;
         claim(F, 2, fw);
         for (int k = 0; k < 4; ++k) {
             const std::size_t t0 = base + 6 * k, t1 = t0 + 3;
             offStructure += a.cornerPos[t0 + 2] != F || a.cornerPos[t1] != F;
             offStructure += a.cornerPos[t1] != a.cornerPos[t0 + 2] || a.cornerPos[t1 + 2] != a.cornerPos[t0];
-            claim(a.cornerPos[t0], 0, {{index(faces[f][k]), 1}});
-            claim(a.cornerPos[t0 + 1], 1, {{index(faces[f][k]), 0.5}, {index(faces[f][(k + 1) % 4]), 0.5}});
+            claim(a.cornerPos[t0], 0, {{garmentCageIndex(faces[f][k]), 1}});
+            claim(a.cornerPos[t0 + 1], 1,
+                  {{garmentCageIndex(faces[f][k]), 0.5}, {garmentCageIndex(faces[f][(k + 1) % 4]), 0.5}});
         }
     }
     rep.equal(offStructure, 0, kName + " triangles off the emission structure of the cage faces");
@@ -128,7 +97,7 @@ void garmentFacts(const Analysis& a, Report& rep)
     std::map<int, std::set<int>> neighbours;
     for (std::size_t f = 0; f < faces.size(); ++f)
         for (int k = 0; k < 4; ++k) {
-            const int p = index(faces[f][k]), q = index(faces[f][(k + 1) % 4]);
+            const int p = garmentCageIndex(faces[f][k]), q = garmentCageIndex(faces[f][(k + 1) % 4]);
             edgeFaces[{std::min(p, q), std::max(p, q)}].push_back(static_cast<int>(f));
             pointFaces[p].push_back(static_cast<int>(f));
             neighbours[p].insert(q);
@@ -137,7 +106,7 @@ void garmentFacts(const Analysis& a, Report& rep)
     auto facePoint = [&](int f) {
         std::map<int, double> w;
         for (const Lattice& l : faces[f])
-            w[index(l)] += 0.25;
+            w[garmentCageIndex(l)] += 0.25;
         return w;
     };
     std::vector<std::pair<int, std::map<int, double>>> combos;
