@@ -4,6 +4,10 @@
 #include <cstring>
 #include <new>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Length of the stream in bytes, leaving its position unchanged; -1 when the
@@ -16,6 +20,26 @@ long StreamLength(FILE* stream)
     const long length = ftell(stream);
     if (fseek(stream, position, SEEK_SET) != 0) return -1;
     return length;
+}
+
+// The file at `path` opened for reading when it is a regular file; null for
+// anything else. Opened without waiting (a named pipe with no writer would
+// block a plain open), and the kind is taken from the opened descriptor, so a
+// file swapped in between cannot slip through. A device or a pipe is never
+// read: its reads could block or never end.
+FILE* OpenRegularFile(const char* path)
+{
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* stream = fdopen(fd, "rb");
+    if (stream == nullptr) close(fd);
+    return stream;
 }
 
 // Whether the stored name contains the query lower-cased ('A'..'Z' only),
@@ -53,7 +77,7 @@ bool zel_cArchive::Open(const char* path)
     Close();
     if (path == nullptr) return false;
 
-    FILE* stream = fopen(path, "rb");
+    FILE* stream = OpenRegularFile(path);
     if (stream == nullptr) return false;
     File.Attach(stream, true);
 

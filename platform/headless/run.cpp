@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace headless {
@@ -73,24 +74,51 @@ namespace {
 bool ParseNumber(const char* text, uint32_t low, uint32_t high, uint32_t* value)
 {
     if (text == nullptr || *text == '\0') return false;
+    for (const char* c = text; *c != '\0'; ++c)
+        if (*c < '0' || *c > '9') return false;
     char* end = nullptr;
     errno = 0;
     const unsigned long v = std::strtoul(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || v < low || v > high || text[0] == '-') return false;
+    if (errno != 0 || *end != '\0' || v < low || v > high) return false;
     *value = uint32_t(v);
     return true;
 }
 
+// A setting's value; null when it is not set or set empty (both mean the default).
+const char* Setting(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value == nullptr || *value == '\0' ? nullptr : value;
+}
+
+bool WritableFolder(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+// Whether a file can be written at `path` (absolute): an existing file that
+// may be written (a regular one when `regularOnly`; otherwise also a terminal
+// or a pipe, such as /dev/stderr), or a new name in a folder that may be
+// written. Folders are refused.
+bool WritableFile(const std::string& path, bool regularOnly)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        const bool kind = S_ISREG(st.st_mode) || (!regularOnly && !S_ISDIR(st.st_mode));
+        return kind && access(path.c_str(), W_OK) == 0;
+    }
+    if (errno != ENOENT || path.back() == '/') return false;
+    const size_t slash = path.rfind('/');
+    return WritableFolder(slash == 0 ? "/" : path.substr(0, slash));
+}
+
 void ReadEnvironment()
 {
-    const char* selected = std::getenv("MO_HEADLESS");
-    if (selected == nullptr || std::strcmp(selected, "1") != 0) return;
+    Run& r = R();
     Settings settings;
-    std::string error;
-    if (!SettingsFromEnvironment(&settings, &error)) {
-        std::fprintf(stderr, "headless run: %s; running normally\n", error.c_str());
-        return;
-    }
+    bool selected = false;
+    if (!SettingsFromEnvironment(&settings, &selected, &r.environmentError) || !selected) return;
     Select(settings);
     std::atexit(FinishFiles);
 }
@@ -145,37 +173,60 @@ uint32_t NominalStep(uint64_t frame)
     return frame % 3 == 2 ? 16u : 17u;
 }
 
-bool SettingsFromEnvironment(Settings* settings, std::string* error)
+bool SettingsFromEnvironment(Settings* settings, bool* selected, std::string* error)
 {
-    if (const char* step = std::getenv("MO_FRAME_MS")) {
+    *selected = false;
+    auto refuse = [error](const char* name, const char* accepts, const char* value) {
+        *error = std::string(name) + " must be " + accepts + ", not \"" + value + "\"";
+        return false;
+    };
+    if (const char* headless = Setting("MO_HEADLESS")) {
+        if (std::strcmp(headless, "1") != 0 && std::strcmp(headless, "0") != 0)
+            return refuse("MO_HEADLESS", "1 (the headless run) or 0 (a window)", headless);
+        *selected = headless[0] == '1';
+    }
+    if (const char* step = Setting("MO_FRAME_MS")) {
         uint32_t ms = 0;
-        if (!ParseNumber(step, 1, 1000, &ms)) {
-            *error = std::string("MO_FRAME_MS must be a whole number of ms from 1 to 1000, not \"") + step + "\"";
-            return false;
-        }
+        if (!ParseNumber(step, 1, 1000, &ms)) return refuse("MO_FRAME_MS", "a whole number of ms from 1 to 1000", step);
         settings->step = [ms](uint64_t) { return ms; };
     }
-    if (const char* list = std::getenv("MO_CAPTURE_AT")) {
-        std::stringstream in(list);
+    if (const char* list = Setting("MO_CAPTURE_AT")) {
+        const char* accepts = "whole numbers of ms from 0 to 2147483647 separated by commas";
+        std::string text(list);
+        if (text.back() == ',') return refuse("MO_CAPTURE_AT", accepts, list);
+        std::stringstream in(text);
         std::string item;
         while (std::getline(in, item, ',')) {
             uint32_t at = 0;
-            if (!ParseNumber(item.c_str(), 0, 0x7FFFFFFF, &at)) {
-                *error = "MO_CAPTURE_AT must list clock values in ms separated by commas, not \"" + item + "\"";
-                return false;
-            }
+            if (!ParseNumber(item.c_str(), 0, 0x7FFFFFFF, &at)) return refuse("MO_CAPTURE_AT", accepts, list);
             settings->captureAt.push_back(at);
         }
     }
-    if (const char* dir = std::getenv("MO_CAPTURE_DIR")) {
-        if (*dir != '\0') settings->captureDir = dir;
-    }
-    if (const char* wav = std::getenv("MO_AUDIO_WAV")) settings->audioWav = wav;
-    if (const char* log = std::getenv("MO_FRAME_LOG")) settings->frameLog = Absolute(log);
     // Relative paths name places in the folder the run was started from.
-    settings->captureDir = Absolute(settings->captureDir);
-    if (!settings->audioWav.empty()) settings->audioWav = Absolute(settings->audioWav);
+    if (const char* dir = Setting("MO_CAPTURE_DIR")) {
+        settings->captureDir = Absolute(dir);
+        if (!WritableFolder(settings->captureDir))
+            return refuse("MO_CAPTURE_DIR", "an existing folder the program may write in", dir);
+    } else {
+        settings->captureDir = Absolute(".");
+    }
+    if (const char* wav = Setting("MO_AUDIO_WAV")) {
+        settings->audioWav = Absolute(wav);
+        if (!WritableFile(settings->audioWav, true))
+            return refuse("MO_AUDIO_WAV", "a regular file the program may write, in an existing folder", wav);
+    }
+    if (const char* log = Setting("MO_FRAME_LOG")) {
+        settings->frameLog = Absolute(log);
+        if (!WritableFile(settings->frameLog, false))
+            return refuse("MO_FRAME_LOG", "a file the program may write, in an existing folder", log);
+    }
     return true;
+}
+
+const std::string& EnvironmentError()
+{
+    std::call_once(g_environmentRead, ReadEnvironment);
+    return R().environmentError;
 }
 
 bool Enabled()

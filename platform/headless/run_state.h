@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <mutex>
+#include <string>
 
 #include "headless/run.h"
 
@@ -24,6 +25,7 @@ struct Run {
     long long mixUs = 0;  // the sound mixed after the last frame, for the log
     uint32_t wavFrames = 0;
     int wavRate = 0;
+    std::string environmentError;  // a refused MO_* setting, empty when all are valid
 };
 
 Run& R();

@@ -1,13 +1,18 @@
 // Opening an archive: header, offset table and records, and lookups by name.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "archive_bytes.h"
@@ -224,40 +229,68 @@ TEST(ArchiveDirectory, RecordOffsetsFromTwoGigabytesAreRefused)
     }
 }
 
-// A stream that cannot seek (a named pipe): a header without records needs no
-// seek and opens; records are reached by seeking, so that open fails closed.
-TEST(ArchiveDirectory, UnseekableFileOpensOnlyWithoutRecords)
+// Only a regular file is an archive. A named pipe (with or without a writer,
+// with a whole archive waiting in it), a device whose reads never end, a
+// folder and a socket are refused at once, closed, without a read that could
+// block. Each open runs on its own thread with a deadline.
+TEST(ArchiveDirectory, NonRegularFilesAreRefusedWithoutBlocking)
 {
-    for (const uint32_t count : {0u, 0xFFFFFFFBu, 1u}) {
-        SCOPED_TRACE(count);
-        Bytes bytes = kHalo;
-        PatchWord(&bytes, 8, count);
-        const std::string path = testing::TempDir() + "mo_archive_fifo_" + std::to_string(::getpid());
-        std::remove(path.c_str());
-        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-        std::thread writer([&path, &bytes] {
-            const int fd = open(path.c_str(), O_WRONLY);
-            if (fd < 0) return;
-            if (write(fd, bytes.data(), bytes.size()) < 0) perror("fifo write");
-            close(fd);
-        });
-        zel_cArchive a;
-        const bool opened = a.Open(path.c_str());
-        // Releases the writer should the archive never have opened the pipe.
-        const int unblock = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-        writer.join();
-        if (unblock >= 0) close(unblock);
-        std::remove(path.c_str());
+    const std::string base = testing::TempDir() + "mo_archive_kind_" + std::to_string(::getpid());
+    const std::string fifo = base + ".fifo", socketPath = base + ".sock", folder = base + ".dir",
+                      fifoLink = base + ".fifo_link", deviceLink = base + ".zero_link";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(symlink(fifo.c_str(), fifoLink.c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", deviceLink.c_str()), 0);
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
 
-        if (count == 1) {
-            EXPECT_FALSE(opened);
-            ExpectClosed(a);
+    // A pipe that holds a whole archive (no records) and has a writer: the
+    // one kind of pipe a reader could read to its end.
+    auto withArchive = [&fifo] {
+        const int fd = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        const unsigned char header[12] = {0x1E, 0x71, 0x70, 0x30, 0x01, 0, 0, 0, 0, 0, 0, 0};
+        if (fd >= 0 && write(fd, header, sizeof header) != ssize_t(sizeof header)) perror("fifo write");
+        return fd;
+    };
+    struct Case {
+        std::string what, path;
+        std::function<int()> prepare;  // returns a descriptor to close afterwards, or -1
+    };
+    const std::vector<Case> cases = {
+        {"fifo without a writer", fifo, [] { return -1; }},
+        {"fifo holding an archive", fifo, withArchive},
+        {"symlink to a fifo", fifoLink, [] { return -1; }},
+        {"character device /dev/zero", "/dev/zero", [] { return -1; }},
+        {"symlink to /dev/zero", deviceLink, [] { return -1; }},
+        {"folder", folder, [] { return -1; }},
+        {"socket", socketPath, [] { return -1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int held = c.prepare();
+        zel_cArchive a;
+        auto opened = std::async(std::launch::async, [&a, &c] { return a.Open(c.path.c_str()); });
+        if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Release an open blocked on the pipe (it then reads its end), then fail.
+            const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) close(writer);
+            opened.wait();
+            ADD_FAILURE() << "Open blocked";
         } else {
-            EXPECT_TRUE(opened);
-            EXPECT_EQ(a.GetCount(), 0);
-            EXPECT_NE(a.File.GetFile(), nullptr);
+            EXPECT_FALSE(opened.get());
         }
+        ExpectClosed(a);
+        if (held >= 0) close(held);
     }
+    close(listener);
+    for (const std::string& path : {fifo, socketPath, fifoLink, deviceLink}) std::remove(path.c_str());
+    rmdir(folder.c_str());
 }
 
 TEST(ArchiveDirectory, ReopenDropsOldEntriesAndAFailedReopenLeavesItClosed)

@@ -35,7 +35,13 @@ void EnterProgramFolder()
 
 int main(int argc, char** argv)
 {
-    headless::Enabled();  // reads its settings from the starting folder
+    // The settings are read from the starting folder; a refused one ends the
+    // program before anything else is set up.
+    const std::string& refused = headless::EnvironmentError();
+    if (!refused.empty()) {
+        std::fprintf(stderr, "marble-orchestra: %s\n", refused.c_str());
+        return 1;
+    }
     EnterProgramFolder();
     // The command line without the program's name.
     static std::string commandLine;

@@ -11,20 +11,27 @@
 //   MO_HEADLESS=1       select the run: SDL's offscreen video driver (unless
 //                       SDL_VIDEODRIVER names another), the frame clock for
 //                       GetTickCount, swap interval 0, the sound mixed in step
+//                       (0: a window, as when unset)
 //   MO_FRAME_MS=N       frame step in ms, 1..1000 (default: the nominal 60 Hz
 //                       steps 17, 17, 16, 17, 17, 16, ...)
 //   MO_CAPTURE_AT=T,... capture the first frame whose clock is at or past each
-//                       T (ms) as MO_CAPTURE_DIR/frame_<T>.png (T zero-padded
-//                       to six digits), the 640 x 480 frame read back before
-//                       the swap
-//   MO_CAPTURE_DIR=DIR  where the captures go (default: the working folder)
-//   MO_AUDIO_WAV=FILE   also write the mixed sound as a 16-bit stereo WAV
+//                       T (ms, 0..2^31 - 1) as MO_CAPTURE_DIR/frame_<T>.png
+//                       (T zero-padded to six digits), the 640 x 480 frame
+//                       read back before the swap
+//   MO_CAPTURE_DIR=DIR  where the captures go, an existing folder (default: the
+//                       working folder)
+//   MO_AUDIO_WAV=FILE   also write the mixed sound as a 16-bit stereo WAV (a
+//                       regular file, or a new one in an existing folder)
 //   MO_FRAME_LOG=FILE   write one line per frame: frame number, frame clock
 //                       (ms), the wall time the frame took (us, from the
 //                       previous frame's end, or from the program's start for
 //                       the first frame; the frame is finished with glFinish
 //                       first), and how much of it mixing the sound in step
 //                       took (us)
+//
+// The settings other than MO_HEADLESS apply to the headless run only. A value
+// that is set but not one of these stops the program before it opens a window
+// (EnvironmentError); an empty value is the same as none.
 //
 // A GL tracer or debugger that advertises GL_GREMEDY_frame_terminator (apitrace
 // does) is told where every frame ends, since the run itself never swaps.
@@ -56,9 +63,15 @@ struct Settings {
 
 // Whether the run is selected (the environment is read on the first call).
 bool Enabled();
-// The settings read from the environment; false with a message when a value is
-// malformed (the program then runs normally).
-bool SettingsFromEnvironment(Settings* settings, std::string* error);
+// Why a setting in the environment was refused (read on the first call of
+// this or Enabled()); empty when every MO_* setting is valid. A program with a
+// refused setting runs neither headless nor in a window: it says why and ends.
+const std::string& EnvironmentError();
+// Reads the settings from the environment, all of them whether or not the run
+// is selected: `selected` is MO_HEADLESS=1. False, with the refused variable
+// and what it accepts in `error`, when a value is present but invalid. An
+// empty value is the same as none.
+bool SettingsFromEnvironment(Settings* settings, bool* selected, std::string* error);
 
 // Frame clock (ms since the run began) and the matching GetTickCount value.
 uint32_t Clock();

@@ -1,0 +1,17 @@
+# Run by `cmake --install`: writes the desktop entry for the prefix given at
+# install time and installs it (staged under DESTDIR like every other file).
+# Set by the install code before it: MO_DESKTOP_IN, MO_DESKTOP_OUT, MO_BINDIR,
+# MO_DATADIR.
+set(command "${CMAKE_INSTALL_PREFIX}/${MO_BINDIR}/marble-orchestra")
+# Exec= takes a quoted argument when the path holds anything but plain
+# characters; inside quotes ", `, $ and \ are escaped with a backslash, and
+# the entry's own string escaping then doubles every backslash. A literal %
+# is written %%.
+if(command MATCHES "[^A-Za-z0-9_./+-]")
+  string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" quoted "${command}")
+  string(REPLACE "\\" "\\\\" quoted "${quoted}")
+  set(command "\"${quoted}\"")
+endif()
+string(REPLACE "%" "%%" MO_INSTALL_COMMAND "${command}")
+configure_file("${MO_DESKTOP_IN}" "${MO_DESKTOP_OUT}" @ONLY)
+file(INSTALL "${MO_DESKTOP_OUT}" DESTINATION "${CMAKE_INSTALL_PREFIX}/${MO_DATADIR}/applications")
