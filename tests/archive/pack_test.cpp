@@ -207,6 +207,34 @@ TEST(Pack, ChoosesRawOrZlibWithinTheAttemptLimit)
     }
 }
 
+// The limit is inclusive: a member whose best stream needs exactly the allowed
+// number of attempts keeps that stream, as it does under no real limit.
+TEST(Pack, AMemberNeedingExactlyTheAllowedAttemptsKeepsItsBestStream)
+{
+    for (const size_t size : {size_t(20000), size_t(200045)}) {
+        SCOPED_TRACE(size);
+        const Bytes data = Text(size);
+        auto pack = [&](uint32_t maxAttempts) {
+            datagen::PackOptions options;
+            options.maxAttempts = maxAttempts;
+            TempDir dir;
+            std::string error;
+            std::vector<PackedMember> report;
+            EXPECT_TRUE(datagen::PackArchive({{"text.txt", data}}, (dir / "Data.bin").string(), &error, &report,
+                                             options))
+                << error;
+            return report.empty() ? PackedMember{} : report[0];
+        };
+        const PackedMember free = pack(1000);
+        ASSERT_EQ(free.storage, Storage::Zlib);
+        ASSERT_GE(free.attempts, 2u);  // a limit one lower still allows a stream
+        const PackedMember exact = pack(free.attempts);
+        EXPECT_EQ(exact.storage, Storage::Zlib) << datagen::Describe(exact, {});
+        EXPECT_EQ(exact.storedSize, free.storedSize);
+        EXPECT_EQ(exact.attempts, free.attempts);
+    }
+}
+
 TEST(Pack, FailedPackLeavesAnExistingArchiveUntouched)
 {
     TempDir dir;

@@ -373,6 +373,55 @@ std::vector<LengthCase> LengthCases()
 INSTANTIATE_TEST_SUITE_P(KindsAndRates, StreamLength, ::testing::ValuesIn(LengthCases()),
                          [](const ::testing::TestParamInfo<LengthCase>& info) { return info.param.name; });
 
+// A stream faster than the mixer is low-passed below the mixer's Nyquist
+// frequency (22.05 kHz) before it is resampled: a tone above it is removed,
+// not folded back into the audible band as an alias, while a tone below it
+// passes at its level.
+struct AliasCase {
+    int rate;
+    double hz;
+    bool passes;
+};
+
+void PrintTo(const AliasCase& c, std::ostream* os) { *os << c.hz << " Hz at " << c.rate; }
+
+class StreamAlias : public ManualSound, public ::testing::WithParamInterface<AliasCase> {};
+
+TEST_P(StreamAlias, ToneAboveTheMixersNyquistFrequencyIsRemoved)
+{
+    const AliasCase& c = GetParam();
+    const int frames = c.rate / 2;  // 0.5 s
+    std::vector<uint8_t> bytes = sound_fixtures::MakeWave(frames, 1, c.rate, 16);
+    for (int i = 0; i < frames; ++i) {
+        const double v = sound_fixtures::kToneAmplitude * std::sin(2 * M_PI * c.hz * i / c.rate);
+        const uint16_t word = uint16_t(int16_t(std::lround(v * 32767.0)));
+        bytes[44 + std::size_t(i) * 2] = uint8_t(word & 0xFF);
+        bytes[45 + std::size_t(i) * 2] = uint8_t(word >> 8);
+    }
+    FSOUND_STREAM* s = Open(bytes);
+    ASSERT_NE(s, nullptr);
+    ASSERT_GE(FSOUND_Stream_PlayEx(FSOUND_FREE, s, nullptr, 0), 0);
+    const std::vector<float> out = RenderFrames(22050);
+    // The middle of the output, away from the start's edge.
+    double squares = 0;
+    for (int i = 5000; i < 17000; ++i) squares += double(out[std::size_t(i) * 2]) * out[std::size_t(i) * 2];
+    const double rms = std::sqrt(squares / 12000);
+    const double toneRms = sound_fixtures::kToneAmplitude / std::sqrt(2.0);
+    if (c.passes)
+        EXPECT_NEAR(rms, toneRms, 0.05 * toneRms);
+    else
+        EXPECT_LT(rms, toneRms * 1e-3) << "not 60 dB down: an alias of the tone";  // measured: at most 1e-4 of it
+    FSOUND_Stream_Close(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(RatesAndTones, StreamAlias,
+                         ::testing::Values(AliasCase{96000, 30000, false}, AliasCase{96000, 40000, false},
+                                           AliasCase{88200, 25000, false}, AliasCase{48000, 23500, false},
+                                           AliasCase{96000, 15000, true}, AliasCase{48000, 15000, true}),
+                         [](const ::testing::TestParamInfo<AliasCase>& info) {
+                             return std::to_string(int(info.param.hz)) + "HzAt" + std::to_string(info.param.rate);
+                         });
+
 TEST_F(ManualSound, StreamPlaysAgainAfterItEnded)
 {
     const auto wave = sound_fixtures::MakeWave(1000);
