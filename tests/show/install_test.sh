@@ -78,6 +78,12 @@ plays() {
   done
 }
 
+# The prefix the build was configured with: no install below may touch it.
+configured=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+stamp=$work/stamp
+touch "$stamp"
+sleep 1  # the stamp's time must be earlier than any file written after it
+
 # 1. Staged as a package: DESTDIR and a prefix unlike the configured one.
 stage=$work/stage
 DESTDIR=$stage "$cmake" --install "$build" --prefix /opt/mo >"$work/install.log" || fail "staged install failed"
@@ -115,6 +121,13 @@ $manifest"
 entry="$prefix/$datadir/applications/marble-orchestra.desktop"
 check_entry "$entry" "" "$prefix"
 program=$(exec_program "$entry") && plays "$program"
+
+for path in "$bindir/marble-orchestra" "$libdir/marble-orchestra" "$datadir/applications/marble-orchestra.desktop"; do
+  if [ -e "$configured/$path" ] || [ -L "$configured/$path" ]; then
+    [ -z "$(find "$configured/$path" -maxdepth 1 -newer "$stamp")" ] ||
+      fail "the installs wrote $configured/$path, under the configured prefix, not the one given"
+  fi
+done
 
 [ "$failures" = 0 ] || exit 1
 echo "install: staged and home prefixes complete, both play"
