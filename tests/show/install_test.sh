@@ -21,7 +21,7 @@ expected=(
   "$libdir/marble-orchestra/Data.bin"
   "$libdir/marble-orchestra/marble_orchestra"
   "$datadir/applications/marble-orchestra.desktop"
-  "$datadir/icons/hicolor/32x32/apps/marble-orchestra.xpm"
+  "$datadir/icons/hicolor/32x32/apps/marble-orchestra.png"
 )
 
 # Every file and link under ROOT, relative to it, sorted.
