@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,7 +48,7 @@ void FinishFiles()
     r.wav = nullptr;
 }
 
-void Select(const Settings& settings)
+bool Select(const Settings& settings)
 {
     Run& r = R();
     FinishFiles();
@@ -63,10 +64,13 @@ void Select(const Settings& settings)
     r.mixUs = 0;
     if (r.frameLog != nullptr) std::fclose(r.frameLog);
     r.frameLog = nullptr;
-    if (!r.settings.frameLog.empty()) {
-        r.frameLog = std::fopen(r.settings.frameLog.c_str(), "w");
-        if (r.frameLog == nullptr) std::fprintf(stderr, "headless run: cannot write %s\n", r.settings.frameLog.c_str());
-    }
+    if (r.settings.frameLog.empty()) return true;
+    // Opened without waiting: a named pipe nobody reads fails here instead.
+    const int fd = open(r.settings.frameLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int flags = fd < 0 ? -1 : fcntl(fd, F_GETFL);
+    if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) r.frameLog = fdopen(fd, "w");
+    if (r.frameLog == nullptr && fd >= 0) close(fd);
+    return r.frameLog != nullptr;
 }
 
 namespace {
@@ -119,7 +123,12 @@ void ReadEnvironment()
     Settings settings;
     bool selected = false;
     if (!SettingsFromEnvironment(&settings, &selected, &r.environmentError) || !selected) return;
-    Select(settings);
+    if (!Select(settings)) {
+        r.environmentError = "MO_FRAME_LOG must be a file the program may write, in an existing folder, not \"" +
+                             std::string(std::getenv("MO_FRAME_LOG")) + "\"";
+        r.enabled = false;
+        return;
+    }
     std::atexit(FinishFiles);
 }
 

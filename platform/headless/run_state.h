@@ -33,7 +33,8 @@ Run& R();
 extern std::once_flag g_environmentRead;
 // Closes the frame log and the WAV (its sizes patched).
 void FinishFiles();
-// Starts a run with these settings: clock 0, files opened.
-void Select(const Settings& settings);
+// Starts a run with these settings: clock 0, files opened. False when the
+// frame log cannot be opened (the run goes on without it).
+bool Select(const Settings& settings);
 
 }  // namespace headless

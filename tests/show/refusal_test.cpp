@@ -187,6 +187,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "MO_FRAME_LOG must be a file the program may write, in an existing folder, not \"/nonexistent/frames.log\""}),
     [](const ::testing::TestParamInfo<BadSetting>& info) { return std::string(info.param.name); });
 
+// A frame log that is a named pipe nobody reads would block the program's
+// open of it forever: it is refused like the table's cases.
+TEST(ProgramWithBadFrameLog, APipeNobodyReadsIsRefused)
+{
+    Folder folder("frame_log_fifo");
+    const std::string fifo = folder.path() + "/frames";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const Outcome out = RunProgram(MO_PROGRAM, "/", {"MO_HEADLESS=1", "MO_FRAME_LOG=" + fifo});
+    ExpectRefused(out, "marble-orchestra: MO_FRAME_LOG must be a file the program may write, in an existing folder, not \"" +
+                           fifo + "\"\n");
+}
+
 // ---- Data.bin that is not a regular file ---------------------------------------
 
 const char kDataMessage[] = "ERROR: Can't load demo's data file\n";

@@ -2,12 +2,14 @@
 
 #include "../run_state.h"
 
+#include <cstdio>
+
 namespace headless {
 
 void Enable(const Settings& settings)
 {
     std::call_once(g_environmentRead, [] {});
-    Select(settings);
+    if (!Select(settings)) std::fprintf(stderr, "headless run: cannot write %s\n", settings.frameLog.c_str());
 }
 
 void Disable()

@@ -27,7 +27,8 @@
 //                       previous frame's end, or from the program's start for
 //                       the first frame; the frame is finished with glFinish
 //                       first), and how much of it mixing the sound in step
-//                       took (us)
+//                       took (us); a file that may be written, a new one in
+//                       an existing folder, or a pipe someone reads
 //
 // The settings other than MO_HEADLESS apply to the headless run only. A value
 // that is set but not one of these stops the program before it opens a window
