@@ -134,7 +134,7 @@ TEST(ArchiveDirectory, MissingFileAndNullPathFail)
     ExpectClosed(a);
     EXPECT_FALSE(a.Open(nullptr));
     ExpectClosed(a);
-    EXPECT_FALSE(a.Open(testing::TempDir().c_str()));  // a folder reads short
+    EXPECT_FALSE(a.Open(testing::TempDir().c_str()));  // a folder is no regular file
     ExpectClosed(a);
 }
 
