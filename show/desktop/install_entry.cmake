@@ -2,7 +2,10 @@
 # install time and installs it (staged under DESTDIR like every other file).
 # Set by the install code before it: MO_DESKTOP_IN, MO_DESKTOP_OUT, MO_BINDIR,
 # MO_DATADIR.
-set(command "${CMAKE_INSTALL_PREFIX}/${MO_BINDIR}/marble-orchestra")
+# A relative --prefix is taken from the folder the install runs in, as the
+# files themselves are.
+get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+set(command "${prefix}/${MO_BINDIR}/marble-orchestra")
 # Exec= takes a quoted argument when the path holds anything but plain
 # characters; inside quotes ", `, $ and \ are escaped with a backslash, and
 # the entry's own string escaping then doubles every backslash. A literal %

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build as a distro package would and as a user would, and checks
 # what lands where: every file under the prefix given at install time, nothing
-# outside it, a relative bin/marble-orchestra, a desktop entry whose Exec= runs
-# the installed program, and the installed program playing the show headless
-# from another folder.
+# outside it (nor under the prefix configured at build time), a relative
+# bin/marble-orchestra, a desktop entry whose Exec= runs the installed program,
+# and the installed program playing the show headless from another folder.
 #   install_test.sh CMAKE BUILD_DIR BINDIR LIBDIR DATADIR
 set -euo pipefail
 cmake=$1 build=$2 bindir=$3 libdir=$4 datadir=$5
@@ -121,6 +121,12 @@ $manifest"
 entry="$prefix/$datadir/applications/marble-orchestra.desktop"
 check_entry "$entry" "" "$prefix"
 program=$(exec_program "$entry") && plays "$program"
+
+# 3. A relative prefix is taken from the folder the install runs in, the
+# desktop entry's command too.
+(cd "$work" && "$cmake" --install "$build" --prefix relative >"$work/install.log") || fail "install into ./relative failed"
+[ "$(listing "$work/relative")" = "$want" ] || fail "install into a relative prefix: found $(listing "$work/relative")"
+check_entry "$work/relative/$datadir/applications/marble-orchestra.desktop" "" "$work/relative"
 
 for path in "$bindir/marble-orchestra" "$libdir/marble-orchestra" "$datadir/applications/marble-orchestra.desktop"; do
   if [ -e "$configured/$path" ] || [ -L "$configured/$path" ]; then
