@@ -15,9 +15,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,7 +119,11 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    void Remove() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+    void Remove()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
     std::string path_;
 };
 
