@@ -1,7 +1,8 @@
 # Run by `cmake --install`: writes the desktop entry for the prefix given at
-# install time and installs it (staged under DESTDIR like every other file).
-# Set by the install code before it: MO_DESKTOP_IN, MO_DESKTOP_OUT, MO_BINDIR,
-# MO_DATADIR.
+# install time straight into its place (staged under DESTDIR like every other
+# file; nothing is written into the build tree, which an install as another
+# user may not own). Set by the install code before it: MO_DESKTOP_IN,
+# MO_BINDIR, MO_DATADIR.
 # A relative --prefix is taken from the folder the install runs in, as the
 # files themselves are.
 get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
@@ -16,5 +17,7 @@ if(command MATCHES "[^A-Za-z0-9_./+-]")
   set(command "\"${quoted}\"")
 endif()
 string(REPLACE "%" "%%" MO_INSTALL_COMMAND "${command}")
-configure_file("${MO_DESKTOP_IN}" "${MO_DESKTOP_OUT}" @ONLY)
-file(INSTALL "${MO_DESKTOP_OUT}" DESTINATION "${CMAKE_INSTALL_PREFIX}/${MO_DATADIR}/applications")
+set(entry "${prefix}/${MO_DATADIR}/applications/marble-orchestra.desktop")
+message(STATUS "Installing: $ENV{DESTDIR}${entry}")
+configure_file("${MO_DESKTOP_IN}" "$ENV{DESTDIR}${entry}" @ONLY)
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")
