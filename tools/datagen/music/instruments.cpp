@@ -46,9 +46,23 @@ struct Layer {
     Layer& Hz(double v) { hz = v; return *this; }
     Layer& Unison(int n, double cents) { unison = n; spread = cents; return *this; }
     Layer& Width(double v) { width = v; return *this; }
-    Layer& Drop(double a, double tau, double b = 0.0, double tau2 = 1.0) { drop = a; dropTau = tau; drop2 = b; drop2Tau = tau2; return *this; }
+    Layer& Drop(double a, double tau, double b = 0.0, double tau2 = 1.0)
+    {
+        drop = a;
+        dropTau = tau;
+        drop2 = b;
+        drop2Tau = tau2;
+        return *this;
+    }
     Layer& Glide(double octaves) { glide = octaves; return *this; }
-    Layer& Fm(double r, double index, double tau, double floor) { fmRatio = r; fmIndex = index; fmTau = tau; fmFloor = floor; return *this; }
+    Layer& Fm(double r, double index, double tau, double floor)
+    {
+        fmRatio = r;
+        fmIndex = index;
+        fmTau = tau;
+        fmFloor = floor;
+        return *this;
+    }
     Layer& Filter(Mode m, double hz0, double r = 0.0) { mode = m; cutoff = hz0; res = r; return *this; }
     Layer& Lowpass(double v) { lowpass = v; return *this; }
     Layer& Attack(double v) { attack = v; return *this; }
@@ -102,6 +116,7 @@ struct Patch {
     bool sustained = false;  // volume envelope holding until key off, then fading
     uint16_t fadeout = 0, attackTicks = 0;
     uint8_t vibratoSweep = 0, vibratoDepth = 0, vibratoRate = 0;
+    Buffer (*drawn)(double* midi) = nullptr;  // a looped sound drawn by code of its own (sets its pitch)
 
     Patch(const char* n, const char* t) : name(n), title(t) {}
     Patch& Zones(std::vector<double> z) { zones = std::move(z); return *this; }
@@ -110,8 +125,22 @@ struct Patch {
     Patch& HalfRate() { halfRate = true; return *this; }
     Patch& Seed(uint32_t s) { seed = s; return *this; }
     Patch& Drive(double d) { drive = d; return *this; }
-    Patch& Filter(Mode m, double hz, double r, double track = 0.0) { mode = m; cutoff = hz; res = r; keyTrack = track; return *this; }
-    Patch& FilterEnv(double a, double tau, double b = 0.0, double tau2 = 1.0) { env = a; envTau = tau; env2 = b; env2Tau = tau2; return *this; }
+    Patch& Filter(Mode m, double hz, double r, double track = 0.0)
+    {
+        mode = m;
+        cutoff = hz;
+        res = r;
+        keyTrack = track;
+        return *this;
+    }
+    Patch& FilterEnv(double a, double tau, double b = 0.0, double tau2 = 1.0)
+    {
+        env = a;
+        envTau = tau;
+        env2 = b;
+        env2Tau = tau2;
+        return *this;
+    }
     Patch& Sweep(double to) { sweepTo = to; return *this; }
     Patch& Vowel(std::vector<Formant> f) { formants = std::move(f); return *this; }
     Patch& Amp(double a, double h, double d) { attack = a; hold = h; decay = d; return *this; }
@@ -120,13 +149,27 @@ struct Patch {
     Patch& Flams(int n, double gap) { flams = n; flamGap = gap; return *this; }
     Patch& Swell(double s) { swell = s; return *this; }
     Patch& PostDrive(double d) { postDrive = d; return *this; }
-    Patch& Room(double wet, double size, double damping, double tail) { room = wet; roomSize = size; roomDamping = damping; roomTail = tail; return *this; }
+    Patch& Room(double wet, double size, double damping, double tail)
+    {
+        room = wet;
+        roomSize = size;
+        roomDamping = damping;
+        roomTail = tail;
+        return *this;
+    }
     Patch& Cut(double low, double high = 0.0) { lowCut = low; highCut = high; return *this; }
     Patch& Fade(double s) { fade = s; return *this; }
     Patch& Loop(double start, double xfade) { loopStart = start; crossfade = xfade; return *this; }
     Patch& Xm(uint8_t v, uint8_t pan = 128) { volume = v; panning = pan; return *this; }
     Patch& Held(uint16_t out, uint16_t attackIn = 0) { sustained = true; fadeout = out; attackTicks = attackIn; return *this; }
-    Patch& Vibrato(uint8_t sweep, uint8_t depth, uint8_t rate) { vibratoSweep = sweep; vibratoDepth = depth; vibratoRate = rate; return *this; }
+    Patch& Vibrato(uint8_t sweep, uint8_t depth, uint8_t rate)
+    {
+        vibratoSweep = sweep;
+        vibratoDepth = depth;
+        vibratoRate = rate;
+        return *this;
+    }
+    Patch& Drawn(Buffer (*draw)(double* midi)) { drawn = draw; return *this; }
 };
 
 double Cents(double c) { return std::pow(2.0, c / 1200.0); }
@@ -151,8 +194,8 @@ public:
 
     double Run(double t, double x, double noteHz)
     {
-        const double base = (l_.hz > 0.0 ? l_.hz : noteHz * l_.ratio) *
-                            (1.0 + l_.drop * Decay(t, l_.dropTau) + l_.drop2 * Decay(t, l_.drop2Tau)) * std::pow(2.0, l_.glide * x);
+        const double drop = 1.0 + l_.drop * Decay(t, l_.dropTau) + l_.drop2 * Decay(t, l_.drop2Tau);
+        const double base = (l_.hz > 0.0 ? l_.hz : noteHz * l_.ratio) * drop * std::pow(2.0, l_.glide * x);
         double v = 0.0;
         if (l_.wave == Wave::Noise) {
             v = noise_.Next();
@@ -341,7 +384,8 @@ const std::vector<Patch>& Patches()
             .Filter(M::Band, 250, 0.55).Sweep(9000).Swell(1.6).Cut(150).Fade(0.01).Xm(36),
         Patch("impact", "impact").Length(2.2).Seed(71).HalfRate()  // a falling boom and a noise sweep down
             .Layers({Osc(W::Sine, 0.7).Hz(46).Drop(1.0, 0.12).Decay(0.4).Drive(1.4), Osc(W::Noise, 0.7).Decay(0.5)})
-            .Filter(M::Low, 150, 0.2).FilterEnv(7000, 0.25).Amp(0.0, 0.0, 0.0).Room(0.5, 0.8, 0.5, 0.6).Cut(38).Fade(0.5).Xm(52),
+            .Filter(M::Low, 150, 0.2).FilterEnv(7000, 0.25).Amp(0.0, 0.0, 0.0).Room(0.5, 0.8, 0.5, 0.6)
+            .Cut(38).Fade(0.5).Xm(52),
 
         // basses
         Patch("bass", "bass").Zones({33, 45}).Length(0.7).Seed(73)  // two saws and a sine, a closing filter
@@ -351,7 +395,7 @@ const std::vector<Patch>& Patches()
         Patch("acid", "acid").Zones({33, 45}).Length(0.5).Seed(79)  // the machine room's resonant squelch
             .Layers({Osc(W::Saw)}).Filter(M::Low, 240, 0.86).FilterEnv(6000, 0.09).Amp(0.002, 0.12, 0.11)
             .PostDrive(2.0).Cut(80).Fade(0.03).Xm(44).Held(8000),
-        Patch("sub", "sub").Xm(56).Held(1200, 2),  // drawn by SubCycle: a seamless loop
+        Patch("sub", "sub").Drawn(SubCycle).Xm(56).Held(1200, 2),
 
         // plucked and struck
         Patch("pluck", "pluck").Zones({57, 69, 81}).Length(0.9).Seed(79)
@@ -420,11 +464,9 @@ xm::Instrument MakeFromPatch(const Patch& p)
     in.name = p.title;
     std::vector<double> zones = p.zones;
     for (std::size_t z = 0; z < zones.size(); ++z) {
-        if (std::string(p.name) == "sub") {
-            double midi = 0.0;
-            Buffer cycle = SubCycle(&midi);
-            zones[z] = midi;
-            in.samples.push_back(MakeSample(p, z, std::move(cycle), midi, 0, 0));
+        if (p.drawn != nullptr) {
+            Buffer cycle = p.drawn(&zones[z]);
+            in.samples.push_back(MakeSample(p, z, std::move(cycle), zones[z], 0, 0));
         } else {
             in.samples.push_back(MakeSample(p, z, Render(p, zones[z]), zones[z],
                                             p.loopStart >= 0.0 ? Frames(p.loopStart) : -1, Frames(p.crossfade)));

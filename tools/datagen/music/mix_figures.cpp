@@ -37,21 +37,29 @@ void Fft(std::vector<std::complex<double>>& a)
     }
 }
 
-// Power per FFT bin of one channel over frames [from, to), Hann-windowed
-// blocks of kSize with half overlap, summed.
 constexpr std::size_t kSize = 8192;
 
+}  // namespace
+
+void AddBlockPower(const std::vector<float>& stereo, int channel, std::size_t at, std::size_t size, std::vector<double>* power)
+{
+    std::vector<std::complex<double>> a(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * kPi * double(i) / double(size));
+        a[i] = w * stereo[2 * (at + i) + std::size_t(channel)];
+    }
+    Fft(a);
+    power->resize(size / 2 + 1, 0.0);
+    for (std::size_t k = 0; k <= size / 2; ++k) (*power)[k] += std::norm(a[k]);
+}
+
+namespace {
+
+// Power per FFT bin of one channel over frames [from, to): blocks of kSize
+// with half overlap, summed.
 void AddSpectrum(const std::vector<float>& stereo, int channel, std::size_t from, std::size_t to, std::vector<double>* power)
 {
-    std::vector<std::complex<double>> a(kSize);
-    for (std::size_t at = from; at + kSize <= to; at += kSize / 2) {
-        for (std::size_t i = 0; i < kSize; ++i) {
-            const double w = 0.5 - 0.5 * std::cos(2.0 * kPi * double(i) / double(kSize));
-            a[i] = w * stereo[2 * (at + i) + std::size_t(channel)];
-        }
-        Fft(a);
-        for (std::size_t k = 0; k <= kSize / 2; ++k) (*power)[k] += std::norm(a[k]);
-    }
+    for (std::size_t at = from; at + kSize <= to; at += kSize / 2) AddBlockPower(stereo, channel, at, kSize, power);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -58,29 +57,6 @@ bool ReadWav(const std::string& path, std::vector<float>* stereo, int* rate, std
     return false;
 }
 
-void Fft(std::vector<std::complex<double>>& a)
-{
-    const std::size_t n = a.size();
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (std::size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> w = std::polar(1.0, -2.0 * kPi / double(len));
-        for (std::size_t i = 0; i < n; i += len) {
-            std::complex<double> wk = 1.0;
-            for (std::size_t k = 0; k < len / 2; ++k) {
-                const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * wk;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                wk *= w;
-            }
-        }
-    }
-}
-
 // Dark blue through purple and orange to pale yellow, for x in [0, 1].
 void Heat(double x, double* r, double* g, double* b)
 {
@@ -93,28 +69,23 @@ void Heat(double x, double* r, double* g, double* b)
 bool WriteSpectrogram(const std::vector<float>& stereo, int rate, const std::string& path)
 {
     constexpr int kPixelsPerSecond = 6, kHeight = 480, kFft = 4096;
-    constexpr double kLowHz = 30.0, kHighHz = 16000.0, kFloorDb = -100.0, kTopDb = -10.0;
+    constexpr double kLowHz = 30.0, kHighHz = 16000.0, kFloorDb = -94.0, kTopDb = -4.0;
     const std::size_t frames = stereo.size() / 2;
     const int width = int(double(frames) / rate * kPixelsPerSecond);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, kHeight + 20);
     unsigned char* pixels = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     cairo_surface_flush(surface);
-    std::vector<std::complex<double>> a(kFft);
     std::vector<double> power(kFft / 2 + 1);
-    const double norm = 1.0 / (0.25 * kFft * kFft);  // a full-scale sine reads 0 dB
+    const double norm = 16.0 / (double(kFft) * kFft);  // a full-scale sine reads 0 dB
     for (int x = 0; x < width; ++x) {
         std::fill(power.begin(), power.end(), 0.0);
         const std::size_t from = std::size_t(double(x) / kPixelsPerSecond * rate);
         const std::size_t to = std::min(frames, std::size_t(double(x + 1) / kPixelsPerSecond * rate));
         int blocks = 0;
-        for (std::size_t at = from; at + kFft <= frames && at < to; at += kFft / 2, ++blocks) {
-            for (int i = 0; i < kFft; ++i) {
-                const double w = 0.5 - 0.5 * std::cos(2.0 * kPi * i / kFft);
-                a[std::size_t(i)] = w * 0.5 * (stereo[2 * (at + std::size_t(i))] + stereo[2 * (at + std::size_t(i)) + 1]);
-            }
-            Fft(a);
-            for (int k = 0; k <= kFft / 2; ++k) power[std::size_t(k)] += std::norm(a[std::size_t(k)]);
+        for (std::size_t at = from; at + kFft <= frames && at < to; at += kFft / 2, blocks += 2) {
+            music::AddBlockPower(stereo, 0, at, kFft, &power);
+            music::AddBlockPower(stereo, 1, at, kFft, &power);
         }
         for (int y = 0; y < kHeight; ++y) {
             // Row y covers a band of frequencies; take the strongest bin in it.

@@ -42,4 +42,9 @@ MixFigures MeasureMix(const std::vector<float>& stereo, int rate, const std::vec
 // A plain-text table of the figures.
 std::string FormatMix(const MixFigures& figures);
 
+// Adds the power per FFT bin (size / 2 + 1 bins) of `size` frames (a power of
+// two) of one channel (0 left, 1 right) of `stereo` from frame `at`, under a
+// Hann window; a full-scale sine reads size * size / 16 in its bin.
+void AddBlockPower(const std::vector<float>& stereo, int channel, std::size_t at, std::size_t size, std::vector<double>* power);
+
 }  // namespace music
