@@ -284,8 +284,8 @@ TEST_F(BuiltMusic, ReachesItsLastChordAndFallsSilentBeforeTheShowQuits)
     // ... and no sync event after the credits' last one (a loop back would
     // count from Z01 again).
     EXPECT_EQ(render_->events.size(), 48u);
-    // The end is music up to its last chord, not an early stop: the last
-    // chord still sounds ten seconds before the quit.
+    // The end is music up to its last chord, not an early stop: it sounds
+    // until less than ten seconds before the quit.
     EXPECT_GT(mix.lastAudibleSeconds, kQuit - 10.0);
     EXPECT_GT(Scene(mix, "end").rmsDb, -30.0) << "the end scene is as good as silent";
 }

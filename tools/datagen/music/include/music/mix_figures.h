@@ -3,6 +3,7 @@
 // level per section, the share of the low (20-60 Hz) and presence (2-6 kHz)
 // bands, the side signal against the mid, the DC per window, the peak and
 // where the sound ends. Used by the music test and by mo_listen.
+#include <cstddef>
 #include <string>
 #include <vector>
 
