@@ -1,5 +1,6 @@
 // The synthesised instruments: made the same every time, full and unclipped,
-// seamless where they loop, and in tune when the sound layer plays them.
+// free of DC, seamless where they loop, and in tune when the sound layer
+// plays them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,6 +61,13 @@ TEST_P(EveryRecipe, IsDeterministicFullAndSeamless)
         for (int16_t v : s.data) peak = std::max(peak, std::abs(int(v)));
         EXPECT_GT(peak, 30000);
         EXPECT_LT(peak, 32767);
+
+        // No DC: a sample played once sums to nothing, a loop has no mean over
+        // what repeats (under one step of the 16-bit scale either way).
+        const std::size_t from = s.loop == xm::Loop::None ? 0 : s.loopStart;
+        double sum = 0.0;
+        for (std::size_t k = from; k < s.data.size(); ++k) sum += s.data[k];
+        EXPECT_LT(std::fabs(sum / double(s.data.size() - from)), 1.0) << "mean of the sample in steps";
 
         if (s.loop == xm::Loop::None) continue;
         const std::size_t start = s.loopStart, end = std::size_t(s.loopStart) + s.loopLength;

@@ -1,8 +1,9 @@
 // The built music, "marble_orchestra.oxm" in Data.bin, played through the
 // music player and the sound layer exactly as the show plays it: the times of
 // its sync events against what the intro, greetings and tunnel scenes need,
-// its length and its level. The whole render is also written as a WAV file
-// for listening and for its spectrogram.
+// its ending, and its master (DC, peak, loudness per scene, band balance,
+// stereo width). The whole render is also written as a WAV file for listening
+// and for its spectrogram (build/tools/datagen/music/mo_listen).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "fmod.h"
 #include "fmod3/testing.h"
+#include "music/mix_figures.h"
 #include "zel_archive.h"
 #include "zel_music.h"
 
@@ -24,6 +26,8 @@ constexpr int kRate = 44100;
 constexpr double kRenderSeconds = 245.0;
 constexpr double kHold = 1500.0;   // least time a caption or camera is on screen (ms)
 constexpr double kMargin = 500.0;  // margin at a scene edge (ms)
+constexpr double kQuit = 227.0;    // the show quits (s)
+constexpr double kSilentFrom = 226.5;  // silent from here on, so that a late quit falls in silence too (s)
 
 // Scene windows of the show's script (ms).
 constexpr double kIntroEnd = 13007, kGreetStart = 66009, kGreetEnd = 95006, kTunnelStart = 115005, kTunnelEnd = 132000;
@@ -33,14 +37,6 @@ struct Event {
     unsigned parameter;
 };
 
-struct Section {
-    const char* name;
-    double from, to;  // seconds
-    double sum = 0.0;
-    int64_t frames = 0;
-    double Db() const { return frames > 0 ? 10.0 * std::log10(sum / double(frames) + 1e-20) : -200.0; }
-};
-
 // Everything measured in one render of the whole song.
 struct Render {
     bool loaded = false;
@@ -48,9 +44,7 @@ struct Render {
     bool module = false;
     std::size_t bytes = 0;
     std::vector<Event> events;
-    float peak = 0.0f;
-    double lastSoundSeconds = 0.0;
-    std::vector<Section> sections;
+    music::MixFigures mix;
     bool wavWritten = false;
 };
 
@@ -109,10 +103,6 @@ private:
 Render RenderSong()
 {
     Render r;
-    r.sections = {{"intro", 0, 13.007},       {"build (neurons)", 13.007, 28.009}, {"wave", 28.009, 41.0},
-                  {"cubes", 41.0, 53.006},     {"machine", 53.006, 66.009},         {"greetings", 66.009, 95.006},
-                  {"morph (break)", 95.006, 115.005}, {"tunnel (peak)", 115.005, 132.0},
-                  {"outro, first half", 132.0, 180.0}, {"outro, second half", 180.0, 227.0}};
 
     zel_cArchive archive;
     if (!archive.Open(MO_DATA_BIN)) return r;
@@ -142,28 +132,19 @@ Render RenderSong()
     FMUSIC_SetZxxCallback(player.Song, &OnSync);
     player.Play();
 
+    // Well past the end of the song, so that a loop back would be heard.
     WavFile wav(MO_MUSIC_WAV);
     const int block = 1024;
-    int64_t frame = 0;
-    while (frame < int64_t(kRenderSeconds * kRate)) {
+    std::vector<float> stereo;
+    stereo.reserve(std::size_t(kRenderSeconds * kRate) * 2 + 2 * block);
+    while (stereo.size() < std::size_t(kRenderSeconds * kRate) * 2) {
         const std::vector<float> out = fmod3_testing::Render(block);
         if (out.empty()) break;
-        for (int i = 0; i < block; ++i) {
-            const float l = out[std::size_t(i) * 2], rr = out[std::size_t(i) * 2 + 1];
-            r.peak = std::max({r.peak, std::fabs(l), std::fabs(rr)});
-            if (l != 0.0f || rr != 0.0f) r.lastSoundSeconds = double(frame + i) / kRate;
-            const double t = double(frame + i) / kRate;
-            for (Section& s : r.sections) {
-                if (t >= s.from && t < s.to) {
-                    s.sum += 0.5 * (double(l) * l + double(rr) * rr);
-                    ++s.frames;
-                }
-            }
-        }
+        stereo.insert(stereo.end(), out.begin(), out.end());
         wav.Write(out);
-        frame += block;
     }
     r.wavWritten = wav.Close();
+    r.mix = music::MeasureMix(stereo, kRate, music::ShowSections(), kSilentFrom);
     player.Close();
     g_events = nullptr;
     fmod3_testing::SetManualOutput(false);
@@ -177,13 +158,11 @@ protected:
     {
         render_ = new Render(RenderSong());
         const Render& r = *render_;
-        std::printf("marble_orchestra.oxm: %zu bytes; peak %.4f (%.2f dBFS); last sound at %.2f s\n", r.bytes, r.peak,
-                    20.0 * std::log10(r.peak + 1e-12), r.lastSoundSeconds);
+        std::printf("marble_orchestra.oxm: %zu bytes\n", r.bytes);
         std::printf("%-6s %10s  %s\n", "event", "ms", "Zxx");
         for (std::size_t i = 0; i < r.events.size(); ++i)
             std::printf("%-6zu %10.1f  Z%02X\n", i + 1, r.events[i].ms, r.events[i].parameter);
-        std::printf("%-20s %16s %10s\n", "section", "seconds", "RMS dBFS");
-        for (const Section& s : r.sections) std::printf("%-20s %7.1f-%7.1f %10.1f\n", s.name, s.from, s.to, s.Db());
+        std::fputs(music::FormatMix(r.mix).c_str(), stdout);
         std::printf("WAV: %s\n", MO_MUSIC_WAV);
     }
     static void TearDownTestSuite()
@@ -286,30 +265,80 @@ TEST_F(BuiltMusic, SyncEventsFollowTheSchedule)
     }
 }
 
-TEST_F(BuiltMusic, PlaysOnceForAtLeastThreeMinutesFifty)
+const music::SpanFigures& Scene(const music::MixFigures& mix, const std::string& name)
 {
-    // Still sounding well after the show ends at 3:47, and silent at the end
-    // of the render: it stops instead of starting over.
-    EXPECT_GE(render_->lastSoundSeconds, 230.0);
-    EXPECT_LT(render_->lastSoundSeconds, kRenderSeconds - 1.0);
-    const Section& lastMinutes = render_->sections.back();
-    EXPECT_GT(lastMinutes.Db(), -30.0) << "the outro is as good as silent";
+    static const music::SpanFigures none;
+    for (const music::SpanFigures& f : mix.spans)
+        if (f.span.name == name) return f;
+    ADD_FAILURE() << "no scene " << name;
+    return none;
 }
 
-TEST_F(BuiltMusic, LevelsFollowTheScenesWithoutClipping)
+TEST_F(BuiltMusic, ReachesItsLastChordAndFallsSilentBeforeTheShowQuits)
 {
-    EXPECT_GT(render_->peak, 0.25f) << "suspiciously quiet";
-    EXPECT_LT(render_->peak, 1.0f);
-    auto db = [](const char* name) {
-        for (const Section& s : render_->sections)
-            if (std::string(s.name) == name) return s.Db();
-        return -200.0;
-    };
-    for (const Section& s : render_->sections) EXPECT_GT(s.Db(), -30.0) << s.name << " is as good as silent";
-    // The tunnel is the peak; the break under the morph and the outro are calm.
-    EXPECT_GT(db("tunnel (peak)"), db("morph (break)") + 2.0);
-    EXPECT_GT(db("tunnel (peak)"), db("outro, second half") + 2.0);
-    EXPECT_GT(db("greetings"), db("intro") + 2.0);
+    const music::MixFigures& mix = render_->mix;
+    // Below -60 dBFS from 226.5 s to the end of the render, 18 s after the
+    // song's last row: it neither rings into the quit nor starts over.
+    EXPECT_LT(mix.lastAudibleSeconds, kSilentFrom) << "still sounding at " << mix.lastAudibleSeconds << " s";
+    EXPECT_LT(mix.peakAfterDb, -60.0);
+    // ... and no sync event after the credits' last one (a loop back would
+    // count from Z01 again).
+    EXPECT_EQ(render_->events.size(), 48u);
+    // The end is music up to its last chord, not an early stop: it sounds
+    // until less than ten seconds before the quit.
+    EXPECT_GT(mix.lastAudibleSeconds, kQuit - 10.0);
+    EXPECT_GT(Scene(mix, "end").rmsDb, -30.0) << "the end scene is as good as silent";
+}
+
+TEST_F(BuiltMusic, CarriesNoDc)
+{
+    const music::MixFigures& mix = render_->mix;
+    ASSERT_GE(mix.dc.size(), std::size_t(kQuit / mix.windowSeconds));
+    for (std::size_t w = 0; w < mix.dc.size(); ++w)
+        EXPECT_LE(mix.dc[w], 0.001) << "the " << w * 10 << "-" << (w + 1) * 10 << " s window";
+}
+
+TEST_F(BuiltMusic, PeaksBelowMinusOneDbfsWithoutClipping)
+{
+    const music::MixFigures& mix = render_->mix;
+    EXPECT_EQ(mix.clipped, 0);
+    EXPECT_LT(mix.peak, std::pow(10.0, -1.0 / 20.0)) << 20.0 * std::log10(mix.peak) << " dBFS";
+    EXPECT_GT(mix.peak, 0.25) << "suspiciously quiet";
+}
+
+TEST_F(BuiltMusic, LoudnessFollowsTheShow)
+{
+    const music::MixFigures& mix = render_->mix;
+    for (const music::SpanFigures& f : mix.spans) EXPECT_GT(f.rmsDb, -30.0) << f.span.name << " is as good as silent";
+    const double tunnel = Scene(mix, "tunnel").rmsDb;
+    // The tunnel is the climax, clearly above the greetings' main theme.
+    EXPECT_GE(tunnel, Scene(mix, "greetings").rmsDb + 2.0);
+    // The intro and the end are the quietest scenes.
+    for (const music::SpanFigures& f : mix.spans) {
+        if (f.span.name == "intro" || f.span.name == "end") continue;
+        if (f.span.name != "tunnel") {
+            EXPECT_LT(f.rmsDb, tunnel) << f.span.name;
+        }
+        EXPECT_GT(f.rmsDb, Scene(mix, "intro").rmsDb + 0.5) << f.span.name;
+        EXPECT_GT(f.rmsDb, Scene(mix, "end").rmsDb + 0.5) << f.span.name;
+    }
+}
+
+// The band balance decided per scene, for small speakers and a PA alike:
+// the lows (20-60 Hz: kick and sub) present but never the bulk of the energy,
+// the presence band (2-6 kHz: attacks, hats, the lead's edge) neither dull
+// nor harsh, and the chords, pads and echoes spread in stereo.
+TEST_F(BuiltMusic, BalancesItsBandsAndItsWidth)
+{
+    for (const music::SpanFigures& f : render_->mix.spans) {
+        SCOPED_TRACE(f.span.name);
+        EXPECT_LE(f.lowDb, -9.0);
+        EXPECT_GE(f.lowDb, -18.0);
+        EXPECT_LE(f.presenceDb, -7.0);
+        EXPECT_GE(f.presenceDb, -15.0);
+        EXPECT_GE(f.sideDb, -12.0);
+        EXPECT_LE(f.sideDb, -5.0);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The show's song file itself: it arranges, and no looped sound is forgotten
-// (a pad, lead or sub note left holding into chords it was not written for).
+// The show's song file itself: it arranges, it runs past the show's quit,
+// and no looped sound is forgotten (a pad, lead or sub note left holding into
+// chords it was not written for).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,17 +12,35 @@
 
 namespace {
 
-TEST(ShowSong, NoLoopedNoteHoldsLongerThanTwoBars)
+void Arrange(music::Song* song, music::ArrangedSong* arranged)
 {
     std::ifstream in(MO_SONG_FILE, std::ios::binary);
     ASSERT_TRUE(in) << MO_SONG_FILE;
     std::stringstream text;
     text << in.rdbuf();
+    std::string error;
+    ASSERT_TRUE(music::ParseSong(text.str(), song, &error)) << error;
+    ASSERT_TRUE(music::ArrangeSong(*song, music::MakeInstrument, arranged, &error)) << error;
+}
+
+TEST(ShowSong, RunsPastTheQuitWithoutASyncAfterTheCredits)
+{
     music::Song song;
     music::ArrangedSong arranged;
-    std::string error;
-    ASSERT_TRUE(music::ParseSong(text.str(), &song, &error)) << error;
-    ASSERT_TRUE(music::ArrangeSong(song, music::MakeInstrument, &arranged, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(Arrange(&song, &arranged));
+    // Its last rows (silent) still play when the show quits at 227.0 s, so
+    // that even a player that starts a module over at its end never does so
+    // within the show.
+    EXPECT_GT(arranged.seconds, 227.5);
+    ASSERT_FALSE(arranged.syncs.empty());
+    EXPECT_LT(arranged.syncs.back().seconds, 132.0);
+}
+
+TEST(ShowSong, NoLoopedNoteHoldsLongerThanTwoBars)
+{
+    music::Song song;
+    music::ArrangedSong arranged;
+    ASSERT_NO_FATAL_FAILURE(Arrange(&song, &arranged));
     const xm::Module& m = arranged.module;
 
     constexpr int kLimit = 32;  // rows: two bars

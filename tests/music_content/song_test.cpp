@@ -87,6 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadSong{"TransposedOffTheKeyboard", "block B 4\n    tempo 0:125\n    drum T+96\norder B\n", "off the keyboard"},
         BadSong{"FirstBlockWithoutTempo", "block B 4\n    drum T\norder B\n", "set the tempo on row 0"},
         BadSong{"OrderOfAMissingBlock", "block B 4\n    tempo 0:125\norder B C\n", "which is no block"},
+        BadSong{"PanOutOfRange", "block B 4\n    tempo 0:125\n    drum T pan 40,256\norder B\n", "pan is 0"},
+        BadSong{"PanListWithAHole", "block B 4\n    tempo 0:125\n    drum T pan 40,,200\norder B\n", "pan is 0"},
+        BadSong{"GainAbove100", "block B 4\n    tempo 0:125\n    gain 120\norder B\n", "gain is a percentage"},
         BadSong{"UnknownRecipe", "instrument 03 missing\nblock B 4\n    tempo 0:125\norder B\n", "unknown instrument recipe"},
         BadSong{"UndeclaredInstrument", "track U 1\n    C-4 07 .. ...\nblock B 4\n    tempo 0:125\n    drum U\norder B\n",
                 "not declared"}),
@@ -187,6 +190,38 @@ TEST(SongArrange, LaysTracksOutIntoPatterns)
     EXPECT_NEAR(out.syncs[1].seconds, 4 * fast + 2 * slow, 1e-9);
     EXPECT_NEAR(out.syncs[2].seconds, oneLength + slow, 1e-9);
     EXPECT_NEAR(out.seconds, oneLength + 12 * slow, 1e-9);
+}
+
+TEST(SongArrange, SpreadsAChordAcrossTheStereoAndScalesABlock)
+{
+    // A three-column chord panned left, centre, right; a two-column one takes
+    // the first two pannings. The block's gain scales every volume, the
+    // placement's own vol on top.
+    const std::string body =
+        "track CHORD 1\n"
+        "    A-3 01 .. ... | C-4 01 40 ... | E-4 02 .. ...\n"
+        "track TWO 1\n"
+        "    A-3 01 .. ... | C-4 01 .. ...\n"
+        "block B 2\n"
+        "    tempo 0:125\n"
+        "    gain 50\n"
+        "    drum CHORD pan 30,128,220\n"
+        "    drum TWO pan 10,250 vol 50 delay 1\n"
+        "order B\n";
+    music::ArrangedSong out;
+    std::string error;
+    ASSERT_TRUE(Arrange(body, &out, &error)) << error;
+    const xm::Pattern& p = out.module.patterns[out.module.orders[0]];
+    const int pans[] = {30, 128, 220};
+    const int volumes[] = {32, 20, 20};  // 64, 40 and the 40 of "quiet", halved
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(p.At(0, c).effect, xm::kPanning) << c;
+        EXPECT_EQ(p.At(0, c).param, pans[c]) << c;
+        EXPECT_EQ(p.At(0, c).volume, xm::VolumeColumn(volumes[c])) << c;
+    }
+    EXPECT_EQ(p.At(1, 0).param, 10);
+    EXPECT_EQ(p.At(1, 1).param, 250);
+    EXPECT_EQ(p.At(1, 0).volume, xm::VolumeColumn(16));  // 64 at 50 % of 50 %
 }
 
 }  // namespace

@@ -194,9 +194,17 @@ bool ParsePlacement(const std::vector<std::string>& w, SongPlacement* p, std::st
                 return false;
             }
         } else if (w[i] == "pan" && hasValue) {
-            if (!ParseInt(w[++i], 0, 255, &p->pan)) {
-                *error = "pan is 0 (left) .. 255 (right)";
-                return false;
+            // One panning for every column, or one per column: pan 40,128,215.
+            std::string list = w[++i];
+            for (std::size_t at = 0; at <= list.size();) {
+                const std::size_t comma = std::min(list.find(',', at), list.size());
+                int pan = 0;
+                if (!ParseInt(list.substr(at, comma - at), 0, 255, &pan)) {
+                    *error = "pan is 0 (left) .. 255 (right), one value or one per column (P,P,...)";
+                    return false;
+                }
+                p->pans.push_back(pan);
+                at = comma + 1;
             }
         } else {
             SongItem item;
@@ -276,6 +284,8 @@ bool ParseSong(const std::string& text, Song* song, std::string* error)
                         return fail("tempo changes are ROW:BPM with BPM 32..255");
                     block->tempos.emplace_back(row, bpm);
                 }
+            } else if (w[0] == "gain" && w.size() == 2) {
+                if (!ParseInt(w[1], 1, 100, &block->gain)) return fail("gain is a percentage, 1..100");
             } else if (w[0] == "sync") {
                 for (std::size_t i = 1; i < w.size(); ++i) {
                     int row = 0;
@@ -322,7 +332,7 @@ bool ParseSong(const std::string& text, Song* song, std::string* error)
             state = In::Track;
         } else if (key == "block" && w.size() == 3) {
             if (!ValidName(w[1])) return fail("block names are letters, digits and _");
-            song->blocks.push_back(SongBlock{w[1], 0, {}, {}, {}, lineNumber});
+            song->blocks.push_back(SongBlock{w[1], 0, {}, {}, {}, 100, lineNumber});
             block = &song->blocks.back();
             if (!ParseInt(w[2], 1, 256, &block->rows)) return fail("a block has 1..256 rows");
             state = In::Block;
@@ -462,15 +472,16 @@ bool ArrangeSong(const Song& song, const InstrumentMaker& makeInstrument, Arrang
                                 if (n < 1 || n > 96) return fail(p.line, "track " + track.name + " transposed off the keyboard");
                                 c.note = uint8_t(n);
                             }
-                            if (p.volume != 100) {
+                            const int percent = p.volume * b.gain;  // of 10,000
+                            if (percent != 10000) {
                                 if (c.volume >= 0)
-                                    c.volume = int(std::lround(c.volume * p.volume / 100.0));
+                                    c.volume = int(std::lround(c.volume * percent / 10000.0));
                                 else if (c.note >= 1 && c.note <= 96 && c.instrument > 0)
-                                    c.volume = int(std::lround(defaultVolume(c.instrument) * p.volume / 100.0));
+                                    c.volume = int(std::lround(defaultVolume(c.instrument) * percent / 10000.0));
                             }
-                            if (p.pan >= 0 && c.note >= 1 && c.note <= 96 && c.effect < 0) {
+                            if (!p.pans.empty() && c.note >= 1 && c.note <= 96 && c.effect < 0) {
                                 c.effect = xm::kPanning;
-                                c.param = uint8_t(p.pan);
+                                c.param = uint8_t(p.pans[std::min(std::size_t(col), p.pans.size() - 1)]);
                             }
                             // A track may reach past its block only with empty rows;
                             // a delay (an echo) carries it on into the next block.

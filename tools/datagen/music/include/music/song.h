@@ -45,7 +45,7 @@ struct SongPlacement {
     std::vector<SongItem> items;
     int delay = 0;     // rows
     int volume = 100;  // percent
-    int pan = -1;         // 0..255, -1 = keep
+    std::vector<int> pans;  // 0..255 per column (the last one for the columns past it); none = keep
     int instrument = 0;   // replaces the instrument of every cell that names one; 0 = keep
     int line = 0;
 };
@@ -56,6 +56,7 @@ struct SongBlock {
     std::vector<std::pair<int, int>> tempos;  // (row, BPM)
     std::vector<SongPlacement> placements;
     std::vector<int> syncRows;
+    int gain = 100;  // percent: scales the volumes of every placement in the block
     int line = 0;
 };
 
