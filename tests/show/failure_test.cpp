@@ -41,6 +41,11 @@ struct StartFailure {
     std::vector<unsigned char> (*data)();
 };
 
+void PrintTo(const StartFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ShowStartFailure : public ::testing::TestWithParam<StartFailure> {};
 
 TEST_P(ShowStartFailure, ShowsTheArchiveMessageRunsNoPartAndExitsWithOne)
@@ -134,6 +139,11 @@ struct EarlyEnd {
     void (*act)();
     bool contextAtRelease;
 };
+
+void PrintTo(const EarlyEnd& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ShowEndedEarly : public ::testing::TestWithParam<EarlyEnd> {};
 

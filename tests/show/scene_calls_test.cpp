@@ -207,6 +207,11 @@ struct InitCase {
     bool additive;  // glBlendFunc(GL_ONE, GL_ONE) after the modes
 };
 
+void PrintTo(const InitCase& c, std::ostream* os)
+{
+    *os << c.scene;
+}
+
 class SceneInit : public SceneCalls, public ::testing::WithParamInterface<InitCase> {};
 
 TEST_P(SceneInit, LoadsItsTexturesInOrderSetsTheSphereMapModesAndReleaseFreesThem)
