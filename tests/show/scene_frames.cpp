@@ -257,20 +257,9 @@ bool OnPlane(const drawtrace::Draw& draw, int x, int y, double* px, double* py)
     return h[2][0] * *px + h[2][1] * *py + h[2][2] > 0.0;
 }
 
-namespace {
-
-// The values a scene run changes for good, in one list.
-std::vector<float*> AnimationValues()
-{
-    return {&g_rotX, &g_rotY, &g_rotZ, &g_wavePhase[0], &g_wavePhase[1], &g_wavePhase[2], &g_morphBlend, &g_morphCycle,
-            &g_greetCamera};
-}
-
-}  // namespace
-
 void SceneGl::SetUp()
 {
-    for (float* v : AnimationValues()) saved_.push_back(*v);
+    saved_ = ShowState::Save();
     win32test::Reset();
     ASSERT_TRUE(kernel_.Create("scenes", kWidth, kHeight, -1, -1, 32));
     path_ = "/tmp/mo_scenes_" + std::to_string(getpid()) + ".bin";
@@ -286,8 +275,7 @@ void SceneGl::TearDown()
     archive_.Close();
     std::remove(path_.c_str());
     kernel_.DestroyDisplayWindow();
-    const std::vector<float*> values = AnimationValues();
-    for (size_t i = 0; i < saved_.size() && i < values.size(); ++i) *values[i] = saved_[i];
+    saved_.Restore();
 }
 
 }  // namespace showtest

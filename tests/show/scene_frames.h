@@ -99,7 +99,7 @@ protected:
     void TearDown() override;
 
 private:
-    std::vector<float> saved_;
+    ShowState saved_;
     zel_cDemoKernel kernel_;
     zel_cArchive archive_;
     std::string path_;

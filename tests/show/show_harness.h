@@ -12,11 +12,27 @@
 
 #include <win32/testing.h>
 
+#include "show_parts.h"
+#include "show_state.h"
+#include "show_textures.h"
+
 namespace showtest {
 
-// The eleven parts in script order.
-enum Part { kMusic, kIntro, kNeurons, kWave, kCubes, kMachine, kGreetings, kMorph, kTunnel, kEnd, kQuit, kPartCount };
+// The parts in script order (show_parts.h): kMusic, kIntro, ..., kQuit.
+#define MO_HARNESS_PART(id, ...) k##id = kPart##id,
+enum Part { MO_SHOW_PARTS(MO_HARNESS_PART) kPartCount = kShowPartCount };
+#undef MO_HARNESS_PART
 const char* PartName(int part);
+
+// The state the show carries between frames and scenes (show_state.h), saved
+// whole and put back, so that a test leaves it as it found it.
+struct ShowState {
+#define MO_STATE_MEMBER(type, name, extent) type name extent;
+    MO_SHOW_STATE(MO_STATE_MEMBER)
+#undef MO_STATE_MEMBER
+    static ShowState Save();
+    void Restore() const;
+};
 
 struct GlState {
     bool blend = false;
@@ -130,8 +146,8 @@ InkBox Ink(const std::vector<unsigned char>& frame, int y0, int y1);
 
 // Which of the show's textures hold a GL name now (needs the context).
 std::vector<int> TexturesHoldingNames();
-int TextureIndex(const char* globalName);  // "g_texFont" -> 31
-const char* TextureName(int index);        // 31 -> "g_texFont"
+int TextureIndex(const char* globalName);  // "g_texFont" -> its index in g_ShowTextures
+const char* TextureName(int index);        // and back
 // The show's texture whose name is bound now (index into g_ShowTextures), or -1.
 int BoundShowTexture();
 
