@@ -20,7 +20,7 @@
 #include <set>
 
 #include "end_scroller.h"
-#include "gl_trace.h"
+#include "gl_recorder.h"
 #include "models.h"
 #include "scene_pictures.h"
 #include "show.h"
@@ -31,7 +31,7 @@
 #include "zel_font.h"
 
 using namespace showtest;
-using namespace gltrace;
+using namespace glrec;
 
 namespace {
 
@@ -152,7 +152,7 @@ protected:
         NameHeldTextures();
         // A load may bind its texture more than once.
         Steps steps;
-        for (const Event& e : Stop())
+        for (const Event& e : Stop().steps)
             if (steps.empty() || e.op != steps.back().op) steps.push_back(e);
         return steps;
     }
@@ -163,7 +163,7 @@ protected:
         NameHeldTextures();
         Start();
         EXPECT_TRUE(run(elapsed));
-        Steps steps = Stop();
+        Steps steps = Stop().steps;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         return steps;
     }
@@ -509,7 +509,7 @@ TEST_F(SceneCalls, GreetingsReleaseFreesItsTexturesAndTurnsTheLightingOff)
     glEnable(GL_LIGHTING);
     Start();
     SceneGreetings_Release();
-    EXPECT_EQ(Mismatch(Stop(), {Disable(GL_LIGHTING)}), "");
+    EXPECT_EQ(Mismatch(Stop().steps, {Disable(GL_LIGHTING)}), "");
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
     EXPECT_TRUE(glIsEnabled(GL_LIGHT1));

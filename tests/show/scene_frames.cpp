@@ -90,13 +90,13 @@ Played PlayAndTake(const Take& take, uint32_t stride)
         taking = true;
         while (glGetError() != GL_NO_ERROR) {
         }
-        drawtrace::Start();
+        glrec::Start();
     };
     options.atSwap = [&](uint64_t frame, uint32_t) {
         if (!taking) return;
         taking = false;
         moment.frame = frame;
-        moment.draws = drawtrace::Stop();
+        moment.draws = glrec::Stop().draws;
         moment.error = glGetError();
         moment.pixels = ReadFrame();
         moment.references = DrawReferences(take.references, moment);
@@ -181,7 +181,7 @@ bool Footprint::Covers(int x, int y) const
     return true;
 }
 
-Footprint Reach(const drawtrace::Draw& draw, const double* positions, size_t vertexCount, double margin)
+Footprint Reach(const glrec::DrawCall& draw, const double* positions, size_t vertexCount, double margin)
 {
     const Matrix m = Multiply(draw.projection, draw.modelview);
     Footprint f;
@@ -227,7 +227,7 @@ Footprint Reach(const drawtrace::Draw& draw, const double* positions, size_t ver
     return f;
 }
 
-bool OnPlane(const drawtrace::Draw& draw, int x, int y, double* px, double* py)
+bool OnPlane(const glrec::DrawCall& draw, int x, int y, double* px, double* py)
 {
     // The plane's points (u, v, 0, 1) reach clip space through columns 0, 1
     // and 3 of projection x modelview; rows 0, 1 and 3 give the window point.

@@ -191,6 +191,9 @@ GlState ReadGlState()
     s.light0 = glIsEnabled(GL_LIGHT0);
     s.light1 = glIsEnabled(GL_LIGHT1);
     glGetIntegerv(GL_MATRIX_MODE, &s.matrixMode);
+    s.texture = BoundShowTexture();
+    glGetDoublev(GL_MODELVIEW_MATRIX, s.modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, s.projection);
     return s;
 }
 
@@ -282,6 +285,8 @@ Result RunShow(const Options& options)
     g_recording.recordTextures = options.recordTextures;
 
     win32test::Reset();
+    // Every run starts with the sync counter the program starts with.
+    sync_buffer = 0;
     fmod3_testing::SetManualOutput(false);
     if (!options.realTime) {
         headless::Settings settings;

@@ -51,7 +51,12 @@ struct GlState {
     bool light0 = false;
     bool light1 = false;
     GLint matrixMode = 0;
+    int texture = -1;  // the bound texture's index in g_ShowTextures, -1 for none of them
+    double modelview[16] = {};
+    double projection[16] = {};
 };
+// The GL state now (outside glBegin/glEnd): what a part callback leaves, and
+// what a draw is made in (gl_recorder.h).
 GlState ReadGlState();
 
 // One part callback as the kernel called it.
