@@ -61,7 +61,7 @@ Played PlayAndTake(const Take& take, uint32_t stride)
     Played played;
     std::vector<uint32_t> wanted = take.demoTimes;
     std::sort(wanted.begin(), wanted.end());
-    std::vector<uint32_t> lands = {13007, 28009, 41000, 53006, 66009, 95006, 115005, 132000};
+    std::vector<uint32_t> lands = SceneChanges();
     lands.insert(lands.end(), wanted.begin(), wanted.end());
 
     auto members = BuiltContent({"marble_orchestra.oxm"});

@@ -351,6 +351,13 @@ std::function<uint32_t(uint64_t)> LandOn(std::vector<uint32_t> clocks, uint32_t 
     };
 }
 
+std::vector<uint32_t> SceneChanges()
+{
+    std::vector<uint32_t> clocks;
+    for (int part = kIntro + 1; part < kQuit; ++part) clocks.push_back(kShowParts[part].startMs);
+    return clocks;
+}
+
 std::vector<unsigned char> PackDataBin(const std::vector<Member>& members)
 {
     std::vector<datagen::Member> packed;

@@ -118,6 +118,9 @@ Result RunShow(const Options& options);
 // Step functions. Nominal 60 Hz steps, except that the clock lands exactly on
 // each of the given values (sorted) on its way; then `after` ms per frame.
 std::function<uint32_t(uint64_t)> LandOn(std::vector<uint32_t> clocks, uint32_t stride = 17);
+// The clocks at which a scene takes over from the one before (the neurons' start
+// to the end scene's), from the show's list of parts.
+std::vector<uint32_t> SceneChanges();
 
 // Data.bin builders: the members given, packed with the packer.
 struct Member {
