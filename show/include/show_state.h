@@ -8,13 +8,13 @@
 #include "meshes.h"
 
 #define MO_SHOW_STATE(X)                                                                              \
-    /* shared angles and pulse, never reset (toolkit.h) */                                           \
+    /* shared angles and pulse, never reset (toolkit.h) */                                            \
     X(float, g_rotX, )                                                                                \
     X(float, g_rotY, )                                                                                \
     X(float, g_rotZ, )                                                                                \
     X(double, g_pulseTime, )                                                                          \
     X(float, g_pulse, )                                                                               \
-    /* the neurons' own clock, 0.03 per unit of elapsed */                                           \
+    /* the neurons' own clock, 0.03 per unit of elapsed */                                            \
     X(float, g_neuronTime, )                                                                          \
     /* the greetings' moving camera coordinate (-500 at start, 0.8 per unit of elapsed) and where the \
        greeted name stands this frame */                                                              \
@@ -26,7 +26,7 @@
     X(float, g_wavePhase, [3])                                                                        \
     X(float, g_morphBlend, )                                                                          \
     X(float, g_morphCycle, )                                                                          \
-    /* the end scroller: offset in pixels, x of every line, running y inside DrawEndScroller */      \
+    /* the end scroller: offset in pixels, x of every line, running y inside DrawEndScroller */       \
     X(float, g_ScrollerY, )                                                                           \
     X(int32_t, g_ScrollerX, )                                                                         \
     X(int32_t, g_ScrollerLineY, )
