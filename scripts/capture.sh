@@ -8,31 +8,22 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 source scripts/generator.sh
 cmake -S . -B build $(generator_for build) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build -j"$(nproc)" --target marble_orchestra
+cmake --build build -j"$(nproc)" --target marble_orchestra show_log
 
-# scene: moments (ms of the frame clock)
-moments=(
-  "intro:1000,5000,9000,12500"
-  "neurons:14500,20000,26500"
-  "wave:30000,35000,40000"
-  "cubes:42500,47000,52000"
-  "machine:55000,60000,65000"
-  "greetings:68000,74000,80000,86000,92000"
-  "morph:97000,105000,113000"
-  "tunnel:117000,123000,129000"
-  "end:133000,150000,180000,215000,226900"
-)
-if [ $# -gt 0 ]; then moments=("custom:$(IFS=,; echo "$*")"); fi
+# The moments (ms of the frame clock): two or more in each scene.
+moments=(1000 5000 9000 12500 14500 20000 26500 30000 35000 40000 42500 47000 52000 55000 60000 65000
+  68000 74000 80000 86000 92000 97000 105000 113000 117000 123000 129000 133000 150000 180000 215000 226900)
+if [ $# -gt 0 ]; then moments=("$@"); fi
+# The program's own parts (name, start ms, end ms), to label each moment with its scene.
+parts=$(build/tests/show/show_log --parts)
+scene_at() {
+  awk -v t="$1" '$1 != "music" && $1 != "quit" && t >= $2 && t < $3 { print $1; exit }' <<< "$parts"
+}
 
 out=build/captures
 rm -rf "$out"
 mkdir -p "$out"
-all=()
-for entry in "${moments[@]}"; do
-  IFS=, read -r -a values <<< "${entry#*:}"
-  all+=("${values[@]}")
-done
-list=$(IFS=,; echo "${all[*]}")
+list=$(IFS=,; echo "${moments[*]}")
 
 start=$(date +%s%N)
 MO_HEADLESS=1 MO_CAPTURE_DIR="$out" MO_CAPTURE_AT="$list" SDL_AUDIODRIVER=dummy \
@@ -42,14 +33,11 @@ echo "rendered the show headless in $(( (end - start) / 1000000 )) ms"
 
 # One contact sheet: each capture labelled with its scene and clock.
 labelled=()
-for entry in "${moments[@]}"; do
-  scene=${entry%%:*}
-  IFS=, read -r -a values <<< "${entry#*:}"
-  for v in "${values[@]}"; do
-    file=$(printf '%s/frame_%06d.png' "$out" "$v")
-    label=$(printf '%s %d:%02d.%03d' "$scene" $((v / 60000)) $((v % 60000 / 1000)) $((v % 1000)))
-    [ -f "$file" ] && labelled+=(-label "$label" "$file")
-  done
+for v in "${moments[@]}"; do
+  scene=$(scene_at "$v")
+  file=$(printf '%s/frame_%06d.png' "$out" "$v")
+  label=$(printf '%s %d:%02d.%03d' "${scene:-after}" $((v / 60000)) $((v % 60000 / 1000)) $((v % 1000)))
+  [ -f "$file" ] && labelled+=(-label "$label" "$file")
 done
 montage -font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "${labelled[@]}" -tile 6x -geometry 320x240+4+4 -background '#202020' -fill white \
   "$out/contact_sheet.png"

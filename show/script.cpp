@@ -1,5 +1,5 @@
-// The script: the show's timeline of eleven parts, the music part with its
-// sync counter, and the quit part.
+// The script: the show's timeline (the parts of show_parts.h), the music part
+// with its sync counter, and the quit part.
 #include <cstdio>
 
 #include <windows.h>
@@ -27,19 +27,10 @@ bool InitScript()
     zel_cDemoKernel* kernel = DemoKernel();
     if (kernel == nullptr) return false;
 
-    const zel_sPart parts[] = {
-        zel_sPart(Music_Init, Music_Run, Music_Release, 0, 0, 0, 3, 47, 1),
-        zel_sPart(SceneIntro_Init, SceneIntro_Run, SceneIntro_Release, 0, 0, 0, 0, 13, 7),
-        zel_sPart(SceneNeurons_Init, SceneNeurons_Run, SceneNeurons_Release, 0, 13, 7, 0, 28, 9),
-        zel_sPart(SceneWave_Init, SceneWave_Run, SceneWave_Release, 0, 28, 9, 0, 41, 0),
-        zel_sPart(SceneCubes_Init, SceneCubes_Run, SceneCubes_Release, 0, 41, 0, 0, 53, 6),
-        zel_sPart(SceneMachine_Init, SceneMachine_Run, SceneMachine_Release, 0, 53, 6, 1, 6, 9),
-        zel_sPart(SceneGreetings_Init, SceneGreetings_Run, SceneGreetings_Release, 1, 6, 9, 1, 35, 6),
-        zel_sPart(SceneMorph_Init, SceneMorph_Run, SceneMorph_Release, 1, 35, 6, 1, 55, 5),
-        zel_sPart(SceneTunnel_Init, SceneTunnel_Run, SceneTunnel_Release, 1, 55, 5, 2, 12, 0),
-        zel_sPart(SceneEnd_Init, SceneEnd_Run, SceneEnd_Release, 2, 12, 0, 3, 47, 0),
-        zel_sPart(nullptr, Quit_Run, nullptr, 3, 47, 0, 10, 0, 0),
-    };
+#define MO_SCRIPT_PART(id, name, init, run, release, m0, s0, ms0, m1, s1, ms1) \
+    zel_sPart(init, run, release, m0, s0, ms0, m1, s1, ms1),
+    const zel_sPart parts[] = {MO_SHOW_PARTS(MO_SCRIPT_PART)};
+#undef MO_SCRIPT_PART
     bool result = true;
     for (const zel_sPart& part : parts) result = kernel->AddPart(&part, false) && result;
     kernel->SetMode(MODE_PLAY_ONCE);

@@ -18,16 +18,13 @@
 
 namespace {
 
-struct Scene {
-    bool (*init)(uint32_t, uint32_t);
-    bool (*run)(float);
-    void (*release)();
-};
-const Scene kNeurons = {SceneNeurons_Init, SceneNeurons_Run, SceneNeurons_Release};
-const Scene kCubes = {SceneCubes_Init, SceneCubes_Run, SceneCubes_Release};
-const Scene kMachine = {SceneMachine_Init, SceneMachine_Run, SceneMachine_Release};
-const Scene kGreetings = {SceneGreetings_Init, SceneGreetings_Run, SceneGreetings_Release};
-const Scene kTunnel = {SceneTunnel_Init, SceneTunnel_Run, SceneTunnel_Release};
+// The scenes' callbacks, from the show's list of parts.
+using Scene = ShowPart;
+const Scene& kNeurons = kShowParts[kPartNeurons];
+const Scene& kCubes = kShowParts[kPartCubes];
+const Scene& kMachine = kShowParts[kPartMachine];
+const Scene& kGreetings = kShowParts[kPartGreetings];
+const Scene& kTunnel = kShowParts[kPartTunnel];
 
 // Frames of one scene; the counter value matters to the greetings' camera and
 // names and to the tunnel's credits.
@@ -155,9 +152,9 @@ void Start(benchmark::State& state, const Scene& scene, bool withFrame)
 void Init(benchmark::State& state, const Scene& scene) { Start(state, scene, false); }
 void FirstFrame(benchmark::State& state, const Scene& scene) { Start(state, scene, true); }
 
-const Scene kWave = {SceneWave_Init, SceneWave_Run, SceneWave_Release};
-const Scene kMorph = {SceneMorph_Init, SceneMorph_Run, SceneMorph_Release};
-const Scene kEnd = {SceneEnd_Init, SceneEnd_Run, SceneEnd_Release};
+const Scene& kWave = kShowParts[kPartWave];
+const Scene& kMorph = kShowParts[kPartMorph];
+const Scene& kEnd = kShowParts[kPartEnd];
 
 }  // namespace
 

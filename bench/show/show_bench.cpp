@@ -35,16 +35,21 @@
 #include <string>
 #include <vector>
 
+#include "show_parts.h"
+
 namespace {
 
 struct Scene {
     const char* name;
     uint32_t start;  // demo ms
 };
-const Scene kScenes[] = {{"intro", 0},        {"neurons", 13007}, {"wave", 28009},   {"cubes", 41000},
-                         {"machine", 53006},  {"greetings", 66009}, {"morph", 95006}, {"tunnel", 115005},
-                         {"end", 132000},     {"(last frame)", 227000}};
-const int kSceneCount = int(sizeof kScenes / sizeof kScenes[0]);
+// The show's parts (show_parts.h) after the music: the scenes, then the quit
+// part, whose start is the show's last frame.
+#define MO_BENCH_PART(id, name, init, run, release, m0, s0, ms0, ...) {name, ShowTimeMs(m0, s0, ms0)},
+const Scene kParts[] = {MO_SHOW_PARTS(MO_BENCH_PART)};
+#undef MO_BENCH_PART
+const Scene* const kScenes = kParts + 1;
+const int kSceneCount = int(sizeof kParts / sizeof kParts[0]) - 1;
 // The environment of the deterministic run, whatever display the caller has.
 const char kRun[] = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy MO_HEADLESS=1";
 

@@ -13,7 +13,7 @@
 #include <SDL_audio.h>
 
 #include "fmod.h"
-#include "fmod3/testing.h"
+#include "fmod3/output.h"
 
 namespace openmpt {
 class module;
@@ -164,7 +164,7 @@ public:
     std::vector<Stream*> deadStreams;
 
     std::atomic<int64_t> frames{0};
-    std::atomic<fmod3_testing::Output> output{fmod3_testing::Output::None};
+    std::atomic<Output> output{Output::None};
     std::atomic<bool> manual{false};
     std::atomic<bool> failDevice{false};
 

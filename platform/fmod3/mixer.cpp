@@ -31,7 +31,7 @@ bool Mixer::Init(int mixRate, int maxChannels)
         if (mixRate < 8000 || mixRate > 192000 || maxChannels < 1 || maxChannels > 1024) return false;
     }
     // An output left running by a Close from inside a callback.
-    if (output != fmod3_testing::Output::None) StopOutput();
+    if (output != Output::None) StopOutput();
     {
         std::lock_guard<std::recursive_mutex> lock(mu);
         rate = mixRate;
@@ -39,18 +39,18 @@ bool Mixer::Init(int mixRate, int maxChannels)
         frames = 0;
         running = true;
         if (manual) {
-            output = fmod3_testing::Output::Manual;
+            output = Output::Manual;
             return true;
         }
         if (headless::Enabled()) {
             // The deterministic run: mixed on the main thread, in step with
             // the frame clock, from the clock's value now.
-            output = fmod3_testing::Output::Manual;
+            output = Output::Manual;
             clockAtInit_ = headless::Clock();
             headless::SetAudioPump(&Mixer::PumpToClock);
             return true;
         }
-        output = fmod3_testing::Output::Device;
+        output = Output::Device;
     }
 
     // The device's callback takes `mu`, so it is opened without holding it.
@@ -74,7 +74,7 @@ bool Mixer::Init(int mixRate, int maxChannels)
         sdlAudio_ = false;
     }
 
-    output = fmod3_testing::Output::Silent;
+    output = Output::Silent;
     silentStop_ = false;
     silent_ = std::thread(&Mixer::SilentLoop, this);
     return true;
@@ -115,7 +115,7 @@ void Mixer::StopOutput()
         silentWake_.notify_all();
         silent_.join();
     }
-    output = fmod3_testing::Output::None;
+    output = Output::None;
 }
 
 void Mixer::PumpToClock(uint32_t clockMs)
@@ -124,7 +124,7 @@ void Mixer::PumpToClock(uint32_t clockMs)
     int64_t due = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(m.mu);
-        if (!m.running || m.output != fmod3_testing::Output::Manual) return;
+        if (!m.running || m.output != Output::Manual) return;
         due = int64_t(clockMs - m.clockAtInit_) * m.rate / 1000;
     }
     while (m.frames < due) {

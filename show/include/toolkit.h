@@ -1,5 +1,5 @@
 #pragma once
-// What the scenes share: the 32 texture objects, the animation values carried
+// What the scenes share: the texture objects, the animation values carried
 // from scene to scene, and the drawing patterns (overlay, alpha overlay,
 // chrome pass, rotation triple, pulse).
 #include <GL/gl.h>
@@ -7,57 +7,25 @@
 #include <cmath>
 
 #include "meshes.h"
+#include "show_state.h"
+#include "show_textures.h"
 #include "zel_picturedisplayer.h"
 #include "zel_texture.h"
 
-// The texture objects, constructed before the program's entry and destroyed
-// after it, in this order (textures.cpp).
-extern zel_cTexture g_texFond01;
-extern zel_cTexture g_texTexelRadial;
-extern zel_cTexture g_texHalo;
-extern zel_cTexture g_texPictureCube;
-extern zel_cTexture g_texTexturePiece2;
-extern zel_cTexture g_texSynapse;
-extern zel_cTexture g_texScreenMask;
-extern zel_cTexture g_texFlotteWave;
-extern zel_cTexture g_texStaticMetal;
-extern zel_cTexture g_texTunnel;
-extern zel_cTexture g_texChromeCubes;
-extern zel_cTexture g_texChromeRound;
-extern zel_cTexture g_texChromeSpot;
-extern zel_cTexture g_texWaveChrome;
-extern zel_cTexture g_texSteelChrome;
-extern zel_cTexture g_texChromeTunnel;
-extern zel_cTexture g_texTitle;
-extern zel_cTexture g_texMachineBack;
-extern zel_cTexture g_texTwirl;
-extern zel_cTexture g_texPicDesign;
-extern zel_cTexture g_texSkyMorph;
-extern zel_cTexture g_texLogoEnd;
-extern zel_cTexture g_texDesertGirl;
-extern zel_cTexture g_texLogoIntro;
-extern zel_cTexture g_texCubeText;
-extern zel_cTexture g_texGreetScreen;
-extern zel_cTexture g_texSkyGreetings;
-extern zel_cTexture g_texSkin;
-extern zel_cTexture g_texEye;
-extern zel_cTexture g_texHair;
-extern zel_cTexture g_texPlume;
-extern zel_cTexture g_texFont;
+// The texture objects (show_textures.h), defined in textures.cpp.
+#define MO_DECLARE_TEXTURE(name) extern zel_cTexture name;
+MO_SHOW_TEXTURES(MO_DECLARE_TEXTURE)
+#undef MO_DECLARE_TEXTURE
 
-// All 32 in declaration order, for tests and the tear-down.
-extern zel_cTexture* const g_ShowTextures[32];
+// All of them in declaration order, for tests and the tear-down.
+extern zel_cTexture* const g_ShowTextures[kShowTextureCount];
 
 // Frees every texture and deletes the font lists while the GL context still
 // exists: the tear-down's last GL work, whatever scene the show ended in.
 void ReleaseShowGL();
 
-// Shared animation values, never reset.
-extern float g_rotX;
-extern float g_rotY;
-extern float g_rotZ;
-extern double g_pulseTime;
-extern float g_pulse;
+// Shared animation values, never reset: g_rotX, g_rotY, g_rotZ, g_pulseTime
+// and g_pulse (show_state.h).
 
 // value += rate x elapsed, summed in double, stored in the value's own type.
 inline void Advance(float& value, double rate, float elapsed)

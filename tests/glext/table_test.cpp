@@ -413,6 +413,11 @@ struct VersionRowsCase {
     std::size_t lookups;
 };
 
+void PrintTo(const VersionRowsCase& c, std::ostream* os)
+{
+    *os << "version " << c.version << ", " << c.lookups << " lookups";
+}
+
 class VersionRowsTest : public TableTest, public testing::WithParamInterface<VersionRowsCase> {};
 
 TEST_P(VersionRowsTest, VersionFlagsGuardTheCoreNames)

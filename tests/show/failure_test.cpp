@@ -31,7 +31,13 @@ std::vector<std::string> CallsFrom(const Result& r, size_t first)
     return out;
 }
 
-const uint32_t kShowScenes[] = {13007, 28009, 41000, 53006, 66009, 95006, 115005, 132000, 227000};
+// Every scene change and the quit part's start.
+std::vector<uint32_t> ShowScenes()
+{
+    std::vector<uint32_t> clocks = SceneChanges();
+    clocks.push_back(kShowParts[kQuit].startMs);
+    return clocks;
+}
 
 }  // namespace
 
@@ -40,6 +46,11 @@ struct StartFailure {
     bool withDataBin;
     std::vector<unsigned char> (*data)();
 };
+
+void PrintTo(const StartFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ShowStartFailure : public ::testing::TestWithParam<StartFailure> {};
 
@@ -74,7 +85,7 @@ TEST(ShowData, WithoutTheMusicOneMessageThenASilentShowThatEndsAt227000)
 {
     Options options;
     options.dataBin = PackDataBin(BuiltContent({"marble_orchestra.oxm"}));
-    options.step = LandOn(std::vector<uint32_t>(std::begin(kShowScenes), std::end(kShowScenes)), 500);
+    options.step = LandOn(ShowScenes(), 500);
     Result r = RunShow(options);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(Texts(r), (std::vector<std::string>{"ERROR: Can't initialize music system"}));
@@ -97,7 +108,7 @@ TEST(ShowData, WithoutThePictureItsSceneDrawsNothingAndTheShowRunsToItsEnd)
 {
     Options options;
     options.dataBin = WithModule(BuiltContent({"marble_orchestra.oxm", "logo_ferrum.bmp"}));
-    options.step = LandOn(std::vector<uint32_t>(std::begin(kShowScenes), std::end(kShowScenes)), 500);
+    options.step = LandOn(ShowScenes(), 500);
     std::vector<unsigned char> introPixel;
     options.atSwap = [&](uint64_t frame, uint32_t) {
         if (frame != 3) return;
@@ -134,6 +145,11 @@ struct EarlyEnd {
     void (*act)();
     bool contextAtRelease;
 };
+
+void PrintTo(const EarlyEnd& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ShowEndedEarly : public ::testing::TestWithParam<EarlyEnd> {};
 

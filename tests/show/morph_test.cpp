@@ -16,7 +16,7 @@ using namespace showtest;
 
 namespace {
 
-void ExpectColour(const drawtrace::Draw& d, float grey)
+void ExpectColour(const glrec::DrawCall& d, float grey)
 {
     for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(d.colour[c], grey) << "channel " << c;
 }
@@ -66,7 +66,7 @@ TEST(MorphFrame, DrawsTheSkyTheBackCopyTwiceTheDesignAndTheFrontCopyTwice)
     const Moment& m = played.moments[0];
     ASSERT_TRUE(Ran(played, m, kMorph));
     EXPECT_EQ(m.error, GLenum(GL_NO_ERROR));
-    const std::vector<drawtrace::Draw>& d = m.draws;
+    const std::vector<glrec::DrawCall>& d = m.draws;
     ASSERT_EQ(d.size(), size_t(kDraws));
 
     // Two opaque-or-cut-out quads over the viewport: the sky, drawn in the
@@ -97,7 +97,7 @@ TEST(MorphFrame, DrawsTheSkyTheBackCopyTwiceTheDesignAndTheFrontCopyTwice)
     for (const Copy& c : {Copy{kBackSolid, GL_TRIANGLES, 3.6, 250}, Copy{kBackLines, GL_LINES, 3.6, 250},
                           Copy{kFront, GL_TRIANGLES, 1, 100}, Copy{kFrontChrome, GL_TRIANGLES, 1, 100}}) {
         SCOPED_TRACE("draw " + std::to_string(c.draw));
-        const drawtrace::Draw& p = d[size_t(c.draw)];
+        const glrec::DrawCall& p = d[size_t(c.draw)];
         EXPECT_TRUE(p.elements);
         EXPECT_EQ(p.mode, c.mode);
         EXPECT_EQ(p.count, 669);
@@ -138,7 +138,7 @@ TEST(MorphFrame, DrawsTheSkyTheBackCopyTwiceTheDesignAndTheFrontCopyTwice)
 // added in 0.75 grey, depth-tested against the back copy's depths.
 void DrawFrontCopyAlone(const Moment& m)
 {
-    const std::vector<drawtrace::Draw>& d = m.draws;
+    const std::vector<glrec::DrawCall>& d = m.draws;
     if (d.size() != size_t(kDraws)) return;
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);

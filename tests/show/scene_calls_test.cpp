@@ -20,7 +20,7 @@
 #include <set>
 
 #include "end_scroller.h"
-#include "gl_trace.h"
+#include "gl_recorder.h"
 #include "models.h"
 #include "scene_pictures.h"
 #include "show.h"
@@ -31,7 +31,7 @@
 #include "zel_font.h"
 
 using namespace showtest;
-using namespace gltrace;
+using namespace glrec;
 
 namespace {
 
@@ -114,12 +114,7 @@ protected:
         Learn("DrawMeshFigureWings", DrawMeshFigureWings);
         Learn("DrawMeshFigureGarment", DrawMeshFigureGarment);
         sync_buffer = 0;
-        savedNeuronTime_ = g_neuronTime;
-        saved_[0] = g_rotX;
-        saved_[1] = g_rotY;
-        saved_[2] = g_rotZ;
-        savedPulseTime_ = g_pulseTime;
-        savedGreetCamera_ = g_greetCamera;
+        saved_ = ShowState::Save();
     }
     void TearDown() override
     {
@@ -129,12 +124,7 @@ protected:
         std::remove(path_.c_str());
         kernel_.DestroyDisplayWindow();
         sync_buffer = 0;
-        g_neuronTime = savedNeuronTime_;
-        g_rotX = saved_[0];
-        g_rotY = saved_[1];
-        g_rotZ = saved_[2];
-        g_pulseTime = savedPulseTime_;
-        g_greetCamera = savedGreetCamera_;
+        saved_.Restore();
     }
 
     // The textures' GL names, for the recording.
@@ -162,7 +152,7 @@ protected:
         NameHeldTextures();
         // A load may bind its texture more than once.
         Steps steps;
-        for (const Event& e : Stop())
+        for (const Event& e : Stop().steps)
             if (steps.empty() || e.op != steps.back().op) steps.push_back(e);
         return steps;
     }
@@ -173,7 +163,7 @@ protected:
         NameHeldTextures();
         Start();
         EXPECT_TRUE(run(elapsed));
-        Steps steps = Stop();
+        Steps steps = Stop().steps;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         return steps;
     }
@@ -192,10 +182,7 @@ protected:
     zel_cDemoKernel kernel_;
     zel_cArchive archive_;
     std::string path_;
-    float savedNeuronTime_ = 0;
-    float saved_[3] = {};
-    double savedPulseTime_ = 0;
-    float savedGreetCamera_ = 0;
+    ShowState saved_;
 };
 
 // What each Init loads (its binds, in order) and sets.
@@ -206,6 +193,11 @@ struct InitCase {
     std::vector<std::string> loads;
     bool additive;  // glBlendFunc(GL_ONE, GL_ONE) after the modes
 };
+
+void PrintTo(const InitCase& c, std::ostream* os)
+{
+    *os << c.scene;
+}
 
 class SceneInit : public SceneCalls, public ::testing::WithParamInterface<InitCase> {};
 
@@ -277,10 +269,10 @@ TEST_F(SceneCalls, NeuronsDrawEveryInstanceOfTheHelixTwiceThenTheMaskAndTheTitle
         EXPECT_FLOAT_EQ(g_neuronTime, t + 0.03f * 1.5f);
     }
     // It leaves the shared angles and the pulse alone.
-    EXPECT_EQ(g_rotX, saved_[0]);
-    EXPECT_EQ(g_rotY, saved_[1]);
-    EXPECT_EQ(g_rotZ, saved_[2]);
-    EXPECT_EQ(g_pulseTime, savedPulseTime_);
+    EXPECT_EQ(g_rotX, saved_.g_rotX);
+    EXPECT_EQ(g_rotY, saved_.g_rotY);
+    EXPECT_EQ(g_rotZ, saved_.g_rotZ);
+    EXPECT_EQ(g_pulseTime, saved_.g_pulseTime);
 }
 
 // The cubes: background, the core in chrome from inside, 21 glow shells, the
@@ -517,7 +509,7 @@ TEST_F(SceneCalls, GreetingsReleaseFreesItsTexturesAndTurnsTheLightingOff)
     glEnable(GL_LIGHTING);
     Start();
     SceneGreetings_Release();
-    EXPECT_EQ(Mismatch(Stop(), {Disable(GL_LIGHTING)}), "");
+    EXPECT_EQ(Mismatch(Stop().steps, {Disable(GL_LIGHTING)}), "");
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
     EXPECT_TRUE(glIsEnabled(GL_LIGHT1));

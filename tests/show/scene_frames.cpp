@@ -61,7 +61,7 @@ Played PlayAndTake(const Take& take, uint32_t stride)
     Played played;
     std::vector<uint32_t> wanted = take.demoTimes;
     std::sort(wanted.begin(), wanted.end());
-    std::vector<uint32_t> lands = {13007, 28009, 41000, 53006, 66009, 95006, 115005, 132000};
+    std::vector<uint32_t> lands = SceneChanges();
     lands.insert(lands.end(), wanted.begin(), wanted.end());
 
     auto members = BuiltContent({"marble_orchestra.oxm"});
@@ -90,13 +90,13 @@ Played PlayAndTake(const Take& take, uint32_t stride)
         taking = true;
         while (glGetError() != GL_NO_ERROR) {
         }
-        drawtrace::Start();
+        glrec::Start();
     };
     options.atSwap = [&](uint64_t frame, uint32_t) {
         if (!taking) return;
         taking = false;
         moment.frame = frame;
-        moment.draws = drawtrace::Stop();
+        moment.draws = glrec::Stop().draws;
         moment.error = glGetError();
         moment.pixels = ReadFrame();
         moment.references = DrawReferences(take.references, moment);
@@ -181,7 +181,7 @@ bool Footprint::Covers(int x, int y) const
     return true;
 }
 
-Footprint Reach(const drawtrace::Draw& draw, const double* positions, size_t vertexCount, double margin)
+Footprint Reach(const glrec::DrawCall& draw, const double* positions, size_t vertexCount, double margin)
 {
     const Matrix m = Multiply(draw.projection, draw.modelview);
     Footprint f;
@@ -227,7 +227,7 @@ Footprint Reach(const drawtrace::Draw& draw, const double* positions, size_t ver
     return f;
 }
 
-bool OnPlane(const drawtrace::Draw& draw, int x, int y, double* px, double* py)
+bool OnPlane(const glrec::DrawCall& draw, int x, int y, double* px, double* py)
 {
     // The plane's points (u, v, 0, 1) reach clip space through columns 0, 1
     // and 3 of projection x modelview; rows 0, 1 and 3 give the window point.
@@ -257,20 +257,9 @@ bool OnPlane(const drawtrace::Draw& draw, int x, int y, double* px, double* py)
     return h[2][0] * *px + h[2][1] * *py + h[2][2] > 0.0;
 }
 
-namespace {
-
-// The values a scene run changes for good, in one list.
-std::vector<float*> AnimationValues()
-{
-    return {&g_rotX, &g_rotY, &g_rotZ, &g_wavePhase[0], &g_wavePhase[1], &g_wavePhase[2], &g_morphBlend, &g_morphCycle,
-            &g_greetCamera};
-}
-
-}  // namespace
-
 void SceneGl::SetUp()
 {
-    for (float* v : AnimationValues()) saved_.push_back(*v);
+    saved_ = ShowState::Save();
     win32test::Reset();
     ASSERT_TRUE(kernel_.Create("scenes", kWidth, kHeight, -1, -1, 32));
     path_ = "/tmp/mo_scenes_" + std::to_string(getpid()) + ".bin";
@@ -286,8 +275,7 @@ void SceneGl::TearDown()
     archive_.Close();
     std::remove(path_.c_str());
     kernel_.DestroyDisplayWindow();
-    const std::vector<float*> values = AnimationValues();
-    for (size_t i = 0; i < saved_.size() && i < values.size(); ++i) *values[i] = saved_[i];
+    saved_.Restore();
 }
 
 }  // namespace showtest

@@ -1,6 +1,6 @@
 #pragma once
 // Frames of the scenes as the deterministic run draws them: the draws of each
-// frame (draw_trace.h), the pixels, the overlay pictures drawn alone in the same
+// frame (gl_recorder.h), the pixels, the overlay pictures drawn alone in the same
 // context for comparison, and the geometry to tell where a model can reach.
 #include <array>
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "draw_trace.h"
+#include "gl_recorder.h"
 #include "show_harness.h"
 #include "zel_archive.h"
 #include "zel_demokernel.h"
@@ -30,7 +30,7 @@ struct Moment {
     uint32_t demoTime = 0;
     uint64_t frame = 0;
     std::array<float, 3> angles{};  // the shared angles the frame drew with
-    std::vector<drawtrace::Draw> draws;
+    std::vector<glrec::DrawCall> draws;
     GLenum error = GL_NO_ERROR;  // the first GL error the frame raised
     Pixels pixels;
     std::vector<Pixels> references;  // the pictures of Take::references
@@ -84,11 +84,11 @@ struct Footprint {
     bool everywhere = false;
     bool Covers(int x, int y) const;  // the pixel's centre inside
 };
-Footprint Reach(const drawtrace::Draw& draw, const double* positions, size_t vertexCount, double margin);
+Footprint Reach(const glrec::DrawCall& draw, const double* positions, size_t vertexCount, double margin);
 
 // Where the plane z = 0 of a draw's object space meets the ray of pixel (x, y),
 // in that plane's coordinates; false when it does not, in front of the eye.
-bool OnPlane(const drawtrace::Draw& draw, int x, int y, double* px, double* py);
+bool OnPlane(const glrec::DrawCall& draw, int x, int y, double* px, double* py);
 
 // One 640 x 480 fullscreen kernel with the built content as its archive, for
 // running scene callbacks directly. The animation values and the deformers'
@@ -99,7 +99,7 @@ protected:
     void TearDown() override;
 
 private:
-    std::vector<float> saved_;
+    ShowState saved_;
     zel_cDemoKernel kernel_;
     zel_cArchive archive_;
     std::string path_;

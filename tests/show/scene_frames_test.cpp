@@ -21,8 +21,6 @@ namespace {
 
 using Frame = std::vector<unsigned char>;  // 640 x 480 RGBA, bottom row first
 
-const uint32_t kSceneStarts[] = {13007, 28009, 41000, 53006, 66009, 95006, 115005, 132000};
-
 struct Played {
     Result result;
     std::map<uint32_t, Frame> frames;  // by demo clock
@@ -45,7 +43,7 @@ Played PlayTo(const std::vector<uint32_t>& times, const std::string& missing = "
     Options options;
     options.dataBin = PackDataBin(members);
     options.recordTextures = false;
-    std::vector<uint32_t> lands(std::begin(kSceneStarts), std::end(kSceneStarts));
+    std::vector<uint32_t> lands = SceneChanges();
     lands.insert(lands.end(), times.begin(), times.end());
     options.step = LandOn(lands, 1000);
     // A frame draws at the demo clock that the frame clock reached at the

@@ -16,6 +16,7 @@
 
 #include "datagen_pack.h"
 #include "show.h"
+#include "show_state.h"
 #include "toolkit.h"
 #include "xm/synth.h"
 #include "xm/xm_writer.h"
@@ -24,9 +25,6 @@
 namespace showtest {
 
 namespace {
-
-const char* const kPartNames[kPartCount] = {"music", "intro",   "neurons", "wave", "cubes", "machine",
-                                            "greetings", "morph", "tunnel",  "end",  "quit"};
 
 // The run being recorded, and the original callbacks of every part.
 struct Recording {
@@ -108,7 +106,7 @@ void WrapParts()
 {
     auto* kernel = static_cast<zel_cDemoKernel*>(zel_cKernel::GetKernel());
     if (kernel == nullptr || kernel->Parts.Count != kPartCount)
-        throw std::runtime_error("the script did not register eleven parts");
+        throw std::runtime_error("the script did not register the parts of show_parts.h");
     WrapAll(kernel, std::make_integer_sequence<int, kPartCount>());
 }
 
@@ -138,9 +136,40 @@ std::vector<unsigned char> ReadFile(const std::string& path)
 
 }  // namespace
 
+namespace {
+
+template <typename T>
+void CopyValue(T& to, const T& from)
+{
+    to = from;
+}
+template <typename T, size_t N>
+void CopyValue(T (&to)[N], const T (&from)[N])
+{
+    std::copy(from, from + N, to);
+}
+
+}  // namespace
+
+ShowState ShowState::Save()
+{
+    ShowState s;
+#define MO_SAVE_STATE(type, name, extent) CopyValue(s.name, ::name);
+    MO_SHOW_STATE(MO_SAVE_STATE)
+#undef MO_SAVE_STATE
+    return s;
+}
+
+void ShowState::Restore() const
+{
+#define MO_RESTORE_STATE(type, name, extent) CopyValue(::name, name);
+    MO_SHOW_STATE(MO_RESTORE_STATE)
+#undef MO_RESTORE_STATE
+}
+
 const char* PartName(int part)
 {
-    return part >= 0 && part < kPartCount ? kPartNames[part] : "?";
+    return part >= 0 && part < kPartCount ? kShowParts[part].name : "?";
 }
 
 GlState ReadGlState()
@@ -162,6 +191,9 @@ GlState ReadGlState()
     s.light0 = glIsEnabled(GL_LIGHT0);
     s.light1 = glIsEnabled(GL_LIGHT1);
     glGetIntegerv(GL_MATRIX_MODE, &s.matrixMode);
+    s.texture = BoundShowTexture();
+    glGetDoublev(GL_MODELVIEW_MATRIX, s.modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, s.projection);
     return s;
 }
 
@@ -214,7 +246,7 @@ std::vector<int> TexturesHoldingNames()
     GLint saved = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &saved);
     std::vector<int> held;
-    for (int i = 0; i < 32; ++i) {
+    for (int i = 0; i < kShowTextureCount; ++i) {
         glBindTexture(GL_TEXTURE_2D, 0);
         g_ShowTextures[i]->Bind();
         GLint bound = 0;
@@ -225,34 +257,23 @@ std::vector<int> TexturesHoldingNames()
     return held;
 }
 
-namespace {
-const char* const kTextureNames[32] = {
-    "g_texFond01",       "g_texTexelRadial", "g_texHalo",         "g_texPictureCube", "g_texTexturePiece2",
-    "g_texSynapse",      "g_texScreenMask",  "g_texFlotteWave",   "g_texStaticMetal", "g_texTunnel",
-    "g_texChromeCubes",  "g_texChromeRound", "g_texChromeSpot",   "g_texWaveChrome",  "g_texSteelChrome",
-    "g_texChromeTunnel", "g_texTitle",       "g_texMachineBack",  "g_texTwirl",       "g_texPicDesign",
-    "g_texSkyMorph",     "g_texLogoEnd",     "g_texDesertGirl",   "g_texLogoIntro",   "g_texCubeText",
-    "g_texGreetScreen",  "g_texSkyGreetings", "g_texSkin",        "g_texEye",         "g_texHair",
-    "g_texPlume",        "g_texFont"};
-}  // namespace
-
 int TextureIndex(const char* globalName)
 {
-    for (int i = 0; i < 32; ++i)
-        if (std::strcmp(kTextureNames[i], globalName) == 0) return i;
+    for (int i = 0; i < kShowTextureCount; ++i)
+        if (std::strcmp(kShowTextureNames[i], globalName) == 0) return i;
     return -1;
 }
 
 const char* TextureName(int index)
 {
-    return index >= 0 && index < 32 ? kTextureNames[index] : "?";
+    return index >= 0 && index < kShowTextureCount ? kShowTextureNames[index] : "?";
 }
 
 int BoundShowTexture()
 {
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < kShowTextureCount; ++i)
         if (HeldName(*g_ShowTextures[i]) == uint32_t(bound)) return i;
     return -1;
 }
@@ -264,6 +285,8 @@ Result RunShow(const Options& options)
     g_recording.recordTextures = options.recordTextures;
 
     win32test::Reset();
+    // Every run starts with the sync counter the program starts with.
+    sync_buffer = 0;
     fmod3_testing::SetManualOutput(false);
     if (!options.realTime) {
         headless::Settings settings;
@@ -308,7 +331,7 @@ Result RunShow(const Options& options)
     rmdir(folder.c_str());
 
     // After WinMain, without a context: the objects' own names.
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < kShowTextureCount; ++i)
         if (HeldName(*g_ShowTextures[i]) != ZEL_NO_TEXTURE) result.texturesAfter.push_back(i);
     win32test::SetPeekHook(nullptr);
     headless::SetFrameHook(nullptr);
@@ -326,6 +349,13 @@ std::function<uint32_t(uint64_t)> LandOn(std::vector<uint32_t> clocks, uint32_t 
         if (next != clocks.end() && *next - now < stride) return *next - now;
         return stride;
     };
+}
+
+std::vector<uint32_t> SceneChanges()
+{
+    std::vector<uint32_t> clocks;
+    for (int part = kIntro + 1; part < kQuit; ++part) clocks.push_back(kShowParts[part].startMs);
+    return clocks;
 }
 
 std::vector<unsigned char> PackDataBin(const std::vector<Member>& members)

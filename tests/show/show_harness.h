@@ -12,11 +12,27 @@
 
 #include <win32/testing.h>
 
+#include "show_parts.h"
+#include "show_state.h"
+#include "show_textures.h"
+
 namespace showtest {
 
-// The eleven parts in script order.
-enum Part { kMusic, kIntro, kNeurons, kWave, kCubes, kMachine, kGreetings, kMorph, kTunnel, kEnd, kQuit, kPartCount };
+// The parts in script order (show_parts.h): kMusic, kIntro, ..., kQuit.
+#define MO_HARNESS_PART(id, ...) k##id = kPart##id,
+enum Part { MO_SHOW_PARTS(MO_HARNESS_PART) kPartCount = kShowPartCount };
+#undef MO_HARNESS_PART
 const char* PartName(int part);
+
+// The state the show carries between frames and scenes (show_state.h), saved
+// whole and put back, so that a test leaves it as it found it.
+struct ShowState {
+#define MO_STATE_MEMBER(type, name, extent) type name extent;
+    MO_SHOW_STATE(MO_STATE_MEMBER)
+#undef MO_STATE_MEMBER
+    static ShowState Save();
+    void Restore() const;
+};
 
 struct GlState {
     bool blend = false;
@@ -35,7 +51,12 @@ struct GlState {
     bool light0 = false;
     bool light1 = false;
     GLint matrixMode = 0;
+    int texture = -1;  // the bound texture's index in g_ShowTextures, -1 for none of them
+    double modelview[16] = {};
+    double projection[16] = {};
 };
+// The GL state now (outside glBegin/glEnd): what a part callback leaves, and
+// what a draw is made in (gl_recorder.h).
 GlState ReadGlState();
 
 // One part callback as the kernel called it.
@@ -97,6 +118,9 @@ Result RunShow(const Options& options);
 // Step functions. Nominal 60 Hz steps, except that the clock lands exactly on
 // each of the given values (sorted) on its way; then `after` ms per frame.
 std::function<uint32_t(uint64_t)> LandOn(std::vector<uint32_t> clocks, uint32_t stride = 17);
+// The clocks at which a scene takes over from the one before (the neurons' start
+// to the end scene's), from the show's list of parts.
+std::vector<uint32_t> SceneChanges();
 
 // Data.bin builders: the members given, packed with the packer.
 struct Member {
@@ -130,8 +154,8 @@ InkBox Ink(const std::vector<unsigned char>& frame, int y0, int y1);
 
 // Which of the show's textures hold a GL name now (needs the context).
 std::vector<int> TexturesHoldingNames();
-int TextureIndex(const char* globalName);  // "g_texFont" -> 31
-const char* TextureName(int index);        // 31 -> "g_texFont"
+int TextureIndex(const char* globalName);  // "g_texFont" -> its index in g_ShowTextures
+const char* TextureName(int index);        // and back
 // The show's texture whose name is bound now (index into g_ShowTextures), or -1.
 int BoundShowTexture();
 

@@ -2,10 +2,12 @@
 // line per part callback: frame, demo clock, sync counter, the call, and the GL
 // state it left (for a Run or Release) or found (for an Init).
 // Usage: show_log [step ms] [Data.bin]   (default: the nominal step, the built Data.bin)
+//        show_log --parts   (the show's parts in script order: name, start ms, end ms)
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "show_harness.h"
 
@@ -28,6 +30,10 @@ const char* Blend(GLint f)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "--parts") {
+        for (const ShowPart& part : kShowParts) std::printf("%s %u %u\n", part.name, part.startMs, part.endMs);
+        return 0;
+    }
     Options options;
     if (argc > 1) {
         const int step = std::atoi(argv[1]);

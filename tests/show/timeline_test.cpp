@@ -108,6 +108,10 @@ struct EndCase {
     uint32_t lastFrameAt;
     std::vector<std::string> lastCalls;
 };
+void PrintTo(const EndCase& c, std::ostream* os)
+{
+    *os << "last frame at " << c.lastFrameAt;
+}
 class TimelineEnd : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(TimelineEnd, TheShowEndsAfterTheFirstFrameAtOrPast227000)

@@ -18,7 +18,7 @@ void ExpectRotation(const std::array<double, 9>& actual, const std::array<double
     for (size_t i = 0; i < 9; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-5) << "element " << i;
 }
 
-void ExpectCamera(const drawtrace::Draw& d, double scale)
+void ExpectCamera(const glrec::DrawCall& d, double scale)
 {
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(ColumnLength(d.modelview, c), scale, scale * 1e-6);
     // Eye at (0, 0, 300) looking at the origin.
@@ -27,7 +27,7 @@ void ExpectCamera(const drawtrace::Draw& d, double scale)
     EXPECT_NEAR(d.modelview[14], -300.0, 1e-9);
 }
 
-void ExpectColour(const drawtrace::Draw& d, float r, float g, float b, float a)
+void ExpectColour(const glrec::DrawCall& d, float r, float g, float b, float a)
 {
     EXPECT_FLOAT_EQ(d.colour[0], r);
     EXPECT_FLOAT_EQ(d.colour[1], g);
@@ -50,7 +50,7 @@ TEST(WaveFrame, DrawsTheBackgroundThirtyThreeHaloPassesAndTheSphereTwice)
     const Moment& m = played.moments[0];
     ASSERT_TRUE(Ran(played, m, kWave));
     EXPECT_EQ(m.error, GLenum(GL_NO_ERROR));
-    const std::vector<drawtrace::Draw>& d = m.draws;
+    const std::vector<glrec::DrawCall>& d = m.draws;
     ASSERT_EQ(d.size(), size_t(kSphereChrome + 1));
 
     // The background: one opaque quad over the viewport.
@@ -71,7 +71,7 @@ TEST(WaveFrame, DrawsTheBackgroundThirtyThreeHaloPassesAndTheSphereTwice)
     // each pass turned 22 degrees further about x, y and z.
     for (int i = 0; i < kHaloDraws; ++i) {
         SCOPED_TRACE("halo draw " + std::to_string(i));
-        const drawtrace::Draw& h = d[size_t(1 + i)];
+        const glrec::DrawCall& h = d[size_t(1 + i)];
         EXPECT_FALSE(h.elements);
         EXPECT_EQ(h.mode, GLenum(GL_QUADS));
         EXPECT_EQ(h.count, 4);
@@ -95,7 +95,7 @@ TEST(WaveFrame, DrawsTheBackgroundThirtyThreeHaloPassesAndTheSphereTwice)
     // same vertices under the same matrix.
     for (int i : {kSphereBase, kSphereChrome}) {
         SCOPED_TRACE(i == kSphereBase ? "base pass" : "chrome pass");
-        const drawtrace::Draw& p = d[size_t(i)];
+        const glrec::DrawCall& p = d[size_t(i)];
         EXPECT_TRUE(p.elements);
         EXPECT_EQ(p.mode, GLenum(GL_TRIANGLES));
         EXPECT_EQ(p.count, 4560);
@@ -108,8 +108,8 @@ TEST(WaveFrame, DrawsTheBackgroundThirtyThreeHaloPassesAndTheSphereTwice)
         ExpectCamera(p, 2.0);
         ExpectRotation(Rotation(p.modelview, 2.0), shared);
     }
-    const drawtrace::Draw& base = d[kSphereBase];
-    const drawtrace::Draw& chrome = d[kSphereChrome];
+    const glrec::DrawCall& base = d[kSphereBase];
+    const glrec::DrawCall& chrome = d[kSphereChrome];
     EXPECT_EQ(base.texture, TextureIndex("g_texFlotteWave"));
     EXPECT_EQ(base.blendSrc, GL_SRC_ALPHA);
     EXPECT_EQ(base.blendDst, GL_ONE_MINUS_SRC_ALPHA);

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "fmod3/output.h"
+
 namespace fmod3_testing {
 
-enum class Output { None, Device, Silent, Manual };
+using Output = fmod3::Output;
 
 // Chosen before FSOUND_Init, kept until changed: in manual mode FSOUND_Init
 // opens no device and starts no thread; the test renders with Render().

@@ -1,4 +1,4 @@
-#include "gl_trace.h"
+#include "gl_recorder.h"
 
 #include <GL/glu.h>
 #include <dlfcn.h>
@@ -11,7 +11,7 @@
 
 #include "zel_font.h"
 
-namespace gltrace {
+namespace glrec {
 
 namespace {
 
@@ -31,6 +31,9 @@ struct Raw {
 
 struct State {
     bool recording = false;
+    std::vector<DrawCall> draws;
+    GLenum mode = 0;  // of the open glBegin, counted whether recording or not
+    int vertices = 0;
     int suspended = 0;  // inside a GLU call, whose own GL calls are not the caller's
     std::vector<Raw> raw;
     bool inBlock = false;
@@ -228,6 +231,7 @@ void Learn(const std::string& name, void (*draw)())
     for (const Raw& r : S().raw)
         if (r.kind == Kind::Block) S().models[r.hash] = name;
     S().raw.clear();
+    S().draws.clear();
 }
 
 void NameTextures(const std::map<GLuint, std::string>& names)
@@ -238,6 +242,7 @@ void NameTextures(const std::map<GLuint, std::string>& names)
 void Start()
 {
     S().raw.clear();
+    S().draws.clear();
     S().inBlock = false;
     S().suspended = 0;
     S().recording = true;
@@ -248,10 +253,13 @@ void Pause()
     S().recording = false;
 }
 
-std::vector<Event> Stop()
+Recording Stop()
 {
     S().recording = false;
-    std::vector<Event> out;
+    Recording recording;
+    recording.draws = std::move(S().draws);
+    S().draws.clear();
+    std::vector<Event>& out = recording.steps;
     const std::vector<Raw>& raw = S().raw;
     for (size_t i = 0; i < raw.size();) {
         Event e;
@@ -267,7 +275,7 @@ std::vector<Event> Stop()
         }
     }
     S().raw.clear();
-    return out;
+    return recording;
 }
 
 std::string Mismatch(const std::vector<Event>& recorded, const std::vector<Event>& expected)
@@ -338,10 +346,10 @@ Event Print(int x, int y, int set, int size, const std::string& text)
     return Event{"print", {double(x), double(y), double(set), double(size)}, text};
 }
 
-}  // namespace gltrace
+}  // namespace glrec
 
 // The recorded functions, in front of libGL's.
-using namespace gltrace;
+using namespace glrec;
 
 extern "C" {
 
@@ -483,6 +491,8 @@ void glLightfv(GLenum light, GLenum pname, const GLfloat* params)
 void glBegin(GLenum mode)
 {
     REAL(glBegin);
+    S().mode = mode;
+    S().vertices = 0;
     if (On()) {
         S().inBlock = true;
         S().block = Raw();
@@ -500,6 +510,14 @@ void glEnd(void)
         S().raw.push_back(S().block);
     }
     real();
+    // After the batch: the colour is the last one it set.
+    if (S().recording) {
+        DrawCall d;
+        static_cast<showtest::GlState&>(d) = showtest::ReadGlState();
+        d.mode = S().mode;
+        d.count = S().vertices;
+        S().draws.push_back(d);
+    }
 }
 void glNormal3f(GLfloat x, GLfloat y, GLfloat z)
 {
@@ -522,6 +540,7 @@ void glTexCoord2f(GLfloat s, GLfloat t)
 void glVertex3f(GLfloat x, GLfloat y, GLfloat z)
 {
     REAL(glVertex3f);
+    ++S().vertices;
     if (On() && S().inBlock) {
         const float v[3] = {x, y, z};
         Hash(3, v, 3);
@@ -532,8 +551,26 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z)
 void glVertex3d(GLdouble x, GLdouble y, GLdouble z)
 {
     REAL(glVertex3d);
+    ++S().vertices;
     if (On() && S().inBlock) ++S().block.vertices;
     real(x, y, z);
+}
+void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices)
+{
+    REAL(glDrawElements);
+    if (S().recording) {
+        DrawCall d;
+        static_cast<showtest::GlState&>(d) = showtest::ReadGlState();
+        d.elements = true;
+        d.mode = mode;
+        d.count = count;
+        d.indices = indices;
+        GLvoid* pointer = nullptr;
+        glGetPointerv(GL_VERTEX_ARRAY_POINTER, &pointer);
+        d.vertexPointer = pointer;
+        S().draws.push_back(d);
+    }
+    real(mode, count, type, indices);
 }
 void gluLookAt(GLdouble ex, GLdouble ey, GLdouble ez, GLdouble cx, GLdouble cy, GLdouble cz, GLdouble ux, GLdouble uy,
                GLdouble uz)

@@ -1,10 +1,12 @@
 #pragma once
-// A recorder of the GL calls the scenes make, linked into a test program in
+// The recorder of the GL calls the scenes make, linked into a test program in
 // front of libGL: each recorded function is passed on to the real one, so the
-// frame is drawn on Mesa as usual. A recording is condensed into the steps a
-// scene is written in: state changes, matrix calls, model draws (recognised by
-// their vertex stream), overlays (the picture displayer's quad) and printed
-// texts (the font's list calls).
+// frame is drawn on Mesa as usual. A recording holds
+// - the steps a scene is written in: state changes, matrix calls, model draws
+//   (recognised by their vertex stream), overlays (the picture displayer's
+//   quad) and printed texts (the font's list calls);
+// - every draw (a glBegin/glEnd batch or a glDrawElements) with the GL state
+//   it was drawn in (the harness's one snapshot, GlState).
 #include <GL/gl.h>
 
 #include <cstdint>
@@ -12,7 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace gltrace {
+#include "show_harness.h"
+
+namespace glrec {
 
 struct Event {
     std::string op;            // "glEnable(GL_CULL_FACE)", "glRotatef", "bind g_texTunnel",
@@ -28,9 +32,23 @@ void Learn(const std::string& name, void (*draw)());
 // Names of the texture objects, by GL name, for "bind" and "overlay" steps.
 void NameTextures(const std::map<GLuint, std::string>& names);
 
-void Start();
+// One draw and the state it was drawn in.
+struct DrawCall : showtest::GlState {
+    bool elements = false;  // glDrawElements; else a glBegin/glEnd batch
+    GLenum mode = 0;
+    int count = 0;  // vertices sent, or indices drawn
+    const void* indices = nullptr;
+    const void* vertexPointer = nullptr;  // client vertex array of a glDrawElements
+};
+
+struct Recording {
+    std::vector<Event> steps;
+    std::vector<DrawCall> draws;
+};
+
+void Start();  // clears what was recorded
 void Pause();  // records nothing more until Stop
-std::vector<Event> Stop();
+Recording Stop();
 
 // Compares a recording with the expected steps: the same operations and texts
 // in the same order, numbers within a relative 1e-5. Empty when they match,
@@ -51,4 +69,4 @@ Event Material(GLenum face, GLenum pname, std::vector<double> values);
 Event Light(GLenum light, GLenum pname, std::vector<double> values);
 Event Print(int x, int y, int set, int size, const std::string& text);
 
-}  // namespace gltrace
+}  // namespace glrec
