@@ -1,13 +1,15 @@
 // The tunnel scene on the deterministic run: its three role lines, printed in
-// the thin glyph set, read over the wall in every frame from 1:56.8 to 2:12.
-// Each line is printed alone on black after a frame to find its ink; behind
-// the ink (and two pixels round it) the frame, drawn without captions here,
-// must be dark enough for white text and hold still from one frame to the
-// next.
+// the thin glyph set, read over the wall from 1:56.8 to 2:12, whatever the
+// wall shows. Each line is printed alone on black after a frame to find its
+// ink; behind the ink (and two pixels round it) the frame, drawn without
+// captions here, must be dark enough for white text and hold still from one
+// frame to the next.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
