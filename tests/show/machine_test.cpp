@@ -97,17 +97,20 @@ std::vector<unsigned char> Bay(const Pixels& background, int seedX, int seedY, i
 constexpr uint32_t kMachineStart = 53006, kMachineEnd = 66009;
 
 // The nominal 60 Hz clock (steps of 17, 17 and 16 ms: the values 0, 17 and 34
-// past each multiple of 50) wherever the piece's path depends on it: across
-// every scene change before the machine's (a part's first run gets no elapsed
-// time, so the step before it never reaches the angles) and through the
-// machine scene. Elsewhere strides of 250 ms, which keep the clock on those
-// values.
+// past each multiple of 50) wherever the piece's path depends on it: round
+// every part's start (a part's first run gets no elapsed time, so the step
+// before it never reaches the angles) and through the machine scene.
+// Elsewhere strides of 250 ms, which keep the clock on those values.
 uint32_t NominalWhereItCounts(uint64_t)
 {
     const uint32_t now = headless::Clock();
     const uint32_t nominal = now % 50 == 34 ? 16 : 17;
-    for (const uint32_t start : {13007u, 28009u, 41000u, kMachineStart})
+    const auto* kernel = static_cast<zel_cDemoKernel*>(zel_cKernel::GetKernel());
+    for (uint32_t i = 0; kernel != nullptr && i < kernel->Parts.Count; ++i) {
+        const zel_sPart* p = kernel->Parts.Items[i];
+        const uint32_t start = zel_cDemoKernel::TimeToMs(p->StartMinutes, p->StartSeconds, p->StartMilliseconds);
         if (now + 300 >= start && now <= start + 300) return nominal;
+    }
     return now >= kMachineStart && now < kMachineEnd ? nominal : 250;
 }
 
