@@ -31,7 +31,8 @@ MO_HEADLESS=1 MO_CAPTURE_DIR="$out" MO_CAPTURE_AT="$list" SDL_AUDIODRIVER=dummy 
 end=$(date +%s%N)
 echo "rendered the show headless in $(( (end - start) / 1000000 )) ms"
 
-# One contact sheet: each capture labelled with its scene and clock.
+# One contact sheet: each capture labelled with its scene and clock, 8 bits a
+# channel like the captures (ImageMagick's Q16 build would write 16).
 labelled=()
 for v in "${moments[@]}"; do
   scene=$(scene_at "$v")
@@ -40,5 +41,5 @@ for v in "${moments[@]}"; do
   [ -f "$file" ] && labelled+=(-label "$label" "$file")
 done
 montage -font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "${labelled[@]}" -tile 6x -geometry 320x240+4+4 -background '#202020' -fill white \
-  "$out/contact_sheet.png"
+  -depth 8 "$out/contact_sheet.png"
 echo "captures and contact sheet in $out/"

@@ -69,7 +69,7 @@ Played PlayAndTake(const Take& take, uint32_t stride)
     Options options;
     options.dataBin = PackDataBin(members);
     options.recordTextures = false;
-    options.step = LandOn(lands, stride);
+    options.step = take.step ? take.step : LandOn(lands, stride);
 
     size_t next = 0;
     bool taking = false;

@@ -48,6 +48,9 @@ struct Take {
     std::vector<Reference> references;
     const double* positions = nullptr;  // copied after each frame taken
     size_t positionCount = 0;  // doubles
+    // The clock's step after each frame; null: it lands on every scene start
+    // and moment, `stride` ms a frame between them.
+    std::function<uint32_t(uint64_t)> step;
 };
 
 // Plays the show with the built content (and a small sync module) on the

@@ -310,7 +310,9 @@ TEST(DataBin, OverlaysLeaveTheirClearAreasClear)
         Box opaque;  // screen rectangle that must hold some opaque texels
     } overlays[] = {
         {"greetscreen_alpha.bmp", {20, 70, 620, 296}, {0, 0, 640, 30}},   // the figure in the middle
-        {"twirl_alpha.bmp", {0, 132, 640, 356}, {0, 0, 200, 120}},        // the credits' band
+        // the credits' band round the handles (its ribbons lie under the role lines)
+        {"twirl_alpha.bmp", {0, 184, 640, 266}, {0, 0, 200, 120}},
+        {"twirl_alpha.bmp", {0, 308, 640, 356}, {440, 380, 640, 480}},
         {"mtitle_alpha.bmp", {0, 0, 640, 300}, {100, 330, 540, 450}},     // the neurons above the title
         {"cubetext_alpha.bmp", {0, 80, 640, 370}, {0, 380, 640, 470}},    // the cube in the middle
         {"picdesign_alpha.bmp", {160, 0, 480, 30}, {0, 0, 150, 480}},     // above the back copy

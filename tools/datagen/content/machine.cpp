@@ -3,13 +3,15 @@
 //
 // machineslavation.bmp  1024 x 512 screen picture: gunmetal panels, a great
 //                       vent, pipes, verdigris lamps, amber stripes; a darker
-//                       recessed bay where the piece turns (right of and above
-//                       the centre).
+//                       eight-sided bay framed by hazard tape round the whole
+//                       path of the turning piece (top right, running off
+//                       the screen).
 // texturepiece_2.bmp    256 x 256, tiles both ways (the piece repeats it twice
 //                       around and twice from pole to pole): riveted plates.
 // chrometxtround.bmp    256 x 256 sphere map: a round ring light, amber and
 //                       teal side lights in a dark hall.
 #include <cmath>
+#include <vector>
 
 #include "art.h"
 #include "canvas.h"
@@ -76,6 +78,107 @@ void Stencil(cairo_t* cr, const char* text, double x, double y, double size, Rgb
     cairo_fill(cr);
 }
 
+struct Point {
+    double x, y;
+};
+
+// The bay, in screen units (origin top left), drawn around the path the piece
+// takes on the screen over the whole scene. Measured on the deterministic run
+// (the piece drawn alone every 50 ms), that path spans x 257 to 612 and y 14
+// to 341 about a centre near (434, 178). The bay's edges keep at least 10
+// units from it, measured across the screen; its four corners are cut along
+// 45 degree lines, and it runs off the top and the right of the screen, where
+// the path comes closest. tests/show/machine_test.cpp checks the piece inside.
+const Point kBayCentre = {434, 178};
+std::vector<Point> Bay()
+{
+    return {{394, -30}, {504, -30}, {650, 116}, {650, 217}, {516, 351}, {348, 351}, {247, 250}, {247, 117}};
+}
+// The dark lip round the bay, and the outer edge of the hazard tape beyond it.
+constexpr double kBayLip = 6;
+constexpr double kTapeOuter = 14;
+
+void PolygonPath(cairo_t* cr, const std::vector<Point>& polygon)
+{
+    cairo_new_path(cr);
+    for (const Point& p : polygon) cairo_line_to(cr, p.x, p.y);
+    cairo_close_path(cr);
+}
+
+// The unit normal of the edge a -> b that points away from `inside`.
+Point OutwardNormal(Point a, Point b, Point inside)
+{
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    Point n = {(b.y - a.y) / length, -(b.x - a.x) / length};
+    if (n.x * (inside.x - a.x) + n.y * (inside.y - a.y) > 0) n = {-n.x, -n.y};
+    return n;
+}
+
+Point Centre(const std::vector<Point>& polygon)
+{
+    Point centre = {0, 0};
+    for (const Point& p : polygon) centre = {centre.x + p.x / polygon.size(), centre.y + p.y / polygon.size()};
+    return centre;
+}
+
+// A convex polygon with every edge moved `distance` outwards (inwards when
+// negative), its corners mitred: corner i joins the edges that meet there.
+std::vector<Point> Offset(const std::vector<Point>& polygon, double distance)
+{
+    const Point centre = Centre(polygon);
+    const size_t n = polygon.size();
+    std::vector<Point> out;
+    for (size_t i = 0; i < n; ++i) {
+        const Point& prev = polygon[(i + n - 1) % n];
+        const Point& at = polygon[i];
+        const Point& next = polygon[(i + 1) % n];
+        const Point n0 = OutwardNormal(prev, at, centre), n1 = OutwardNormal(at, next, centre);
+        // The corner moves along n0 + n1 so that it stays `distance` from both edges.
+        const double k = distance / (1 + n0.x * n1.x + n0.y * n1.y);
+        out.push_back({at.x + (n0.x + n1.x) * k, at.y + (n0.y + n1.y) * k});
+    }
+    return out;
+}
+
+// Amber and black tape round a convex polygon, from kBayLip to kTapeOuter
+// outside it: one band per edge, mitred at the corners, its stripes leaning
+// 45 degrees to the edge and running on round the corners.
+void HazardTape(cairo_t* cr, const std::vector<Point>& polygon)
+{
+    const std::vector<Point> inner = Offset(polygon, kBayLip), outer = Offset(polygon, kTapeOuter);
+    const Point centre = Centre(polygon);
+    const size_t n = polygon.size();
+    double along = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + 1) % n;
+        const Point a = polygon[i], b = polygon[j];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        const Point u = {(b.x - a.x) / length, (b.y - a.y) / length};
+        const Point normal = OutwardNormal(a, b, centre);
+        cairo_save(cr);
+        PolygonPath(cr, {inner[i], inner[j], outer[j], outer[i]});
+        cairo_clip(cr);
+        SetSource(cr, Hex(0xd89a20));
+        cairo_paint(cr);
+        // Local frame: x along the edge from a, y outwards.
+        cairo_matrix_t frame;
+        cairo_matrix_init(&frame, u.x, u.y, normal.x, normal.y, a.x, a.y);
+        cairo_transform(cr, &frame);
+        SetSource(cr, Hex(0x141414));
+        const double period = 22, stripe = 11;
+        for (double s = -std::fmod(along, period) - 2 * period; s < length + 2 * period; s += period) {
+            cairo_move_to(cr, s, 0);
+            cairo_line_to(cr, s + stripe, 0);
+            cairo_line_to(cr, s + stripe + 2 * kTapeOuter, 2 * kTapeOuter);
+            cairo_line_to(cr, s + 2 * kTapeOuter, 2 * kTapeOuter);
+            cairo_close_path(cr);
+        }
+        cairo_fill(cr);
+        cairo_restore(cr);
+        along += length;
+    }
+}
+
 bool MakeMachineHall(const content::Context&, content::Members* out, std::string* error)
 {
     content::ScreenCanvas canvas;
@@ -98,47 +201,36 @@ bool MakeMachineHall(const content::Context&, content::Members* out, std::string
         }
     }
 
-    // The recessed bay behind the piece, lit from within.
-    const double bx = 300, by = 40, bw = 280, bh = 280;
+    // The recessed bay behind the piece, lit from within: eight-sided, a dark
+    // lip, then the hazard tape.
+    const std::vector<Point> bay = Bay();
     SetSource(cr, Hex(0x06080a));
-    cairo_rectangle(cr, bx - 6, by - 6, bw + 12, bh + 12);
+    PolygonPath(cr, Offset(bay, kBayLip));
     cairo_fill(cr);
-    cairo_pattern_t* bay = cairo_pattern_create_radial(bx + bw / 2, by + bh / 2, 10, bx + bw / 2, by + bh / 2, bw * 0.75);
-    AddStop(bay, 0.0, Hex(0x1e3a3c));
-    AddStop(bay, 0.6, Hex(0x0f1a1e));
-    AddStop(bay, 1.0, Hex(0x080b0e));
-    cairo_set_source(cr, bay);
-    cairo_rectangle(cr, bx, by, bw, bh);
+    cairo_pattern_t* depth = cairo_pattern_create_radial(kBayCentre.x, kBayCentre.y, 10, kBayCentre.x, kBayCentre.y, 260);
+    AddStop(depth, 0.0, Hex(0x1e3a3c));
+    AddStop(depth, 0.6, Hex(0x0f1a1e));
+    AddStop(depth, 1.0, Hex(0x080b0e));
+    cairo_set_source(cr, depth);
+    PolygonPath(cr, bay);
     cairo_fill(cr);
-    cairo_pattern_destroy(bay);
-    // Ribs inside the bay.
-    cairo_set_line_width(cr, 2);
-    for (int i = 1; i < 7; ++i) {
-        SetSource(cr, Hex(0x2a4a4c), 0.35);
-        cairo_move_to(cr, bx + 8, by + i * bh / 7);
-        cairo_line_to(cr, bx + bw - 8, by + i * bh / 7);
-        cairo_stroke(cr);
-    }
-    // Hazard frame around the bay.
+    cairo_pattern_destroy(depth);
+    // Ribs across the back wall of the bay.
     cairo_save(cr);
-    cairo_rectangle(cr, bx - 14, by - 14, bw + 28, bh + 28);
-    cairo_rectangle(cr, bx + bw + 6, by - 6, -bw - 12, bh + 12);
+    PolygonPath(cr, Offset(bay, -8));
     cairo_clip(cr);
-    SetSource(cr, Hex(0xd89a20));
-    cairo_paint(cr);
-    SetSource(cr, Hex(0x141414));
-    for (double t = -bh - 40; t < bw + bh + 40; t += 22) {
-        cairo_move_to(cr, bx - 14 + t, by - 14);
-        cairo_line_to(cr, bx - 14 + t + 11, by - 14);
-        cairo_line_to(cr, bx - 14 + t + 11 - (bh + 28), by + bh + 14);
-        cairo_line_to(cr, bx - 14 + t - (bh + 28), by + bh + 14);
-        cairo_close_path(cr);
+    cairo_set_line_width(cr, 2);
+    SetSource(cr, Hex(0x2a4a4c), 0.35);
+    for (double y = 20; y < 360; y += 40) {
+        cairo_move_to(cr, 240, y);
+        cairo_line_to(cr, 660, y);
     }
-    cairo_fill(cr);
+    cairo_stroke(cr);
     cairo_restore(cr);
+    HazardTape(cr, bay);
 
     // The great vent on the left.
-    const double vx = 132, vy = 186, vr = 92;
+    const double vx = 120, vy = 186, vr = 92;
     SetSource(cr, Hex(0x050607));
     cairo_arc(cr, vx, vy, vr, 0, 2 * M_PI);
     cairo_fill(cr);
@@ -172,8 +264,8 @@ bool MakeMachineHall(const content::Context&, content::Members* out, std::string
         Rivet(cr, vx + (vr + 4) * std::cos(a), vy + (vr + 4) * std::sin(a), 3, Hex(0xc0c8cc), Hex(0x20282c));
     }
 
-    // Pipes.
-    const double pipes[][2] = {{362, 15}, {392, 10}};
+    // Pipes, below the bay's tape.
+    const double pipes[][2] = {{381, 12}, {404, 8}};
     for (const auto& p : pipes) {
         cairo_pattern_t* g = cairo_pattern_create_linear(0, p[0] - p[1], 0, p[0] + p[1]);
         AddStop(g, 0.0, Hex(0x2a2018));
@@ -217,11 +309,11 @@ bool MakeMachineHall(const content::Context&, content::Members* out, std::string
 
     Lamp(cr, 40, 26, 6);
     Lamp(cr, 240, 26, 6);
-    Lamp(cr, 612, 26, 6);
-    Lamp(cr, 612, 300, 5);
+    Lamp(cr, 624, 22, 6);
+    Lamp(cr, 622, 332, 5);
     Lamp(cr, 40, 306, 5);
     Stencil(cr, "UNIT 07", 34, 332, 15, Hex(0xd89a20));
-    Stencil(cr, "KEEP CLEAR", 540, 414, 11, Hex(0xd89a20));
+    Stencil(cr, "KEEP CLEAR", 540, 425, 11, Hex(0xd89a20));
     Stencil(cr, "P-4", 168, 60, 12, Hex(0x9aa4aa));
 
     // Grime and wear.

@@ -5,8 +5,10 @@
 // text_tunnel.bmp  512 x 512, tiles both ways (the torus repeats it about two
 //                  times each way): glowing cyan circuitry on deep blue and violet.
 // twirl.bmp (+ alpha) 512 x 512 screen picture: spiral arms from the top left
-//                  and bottom right corners and hairlines; the band of the
-//                  credits (screen y 130 to 360) stays clear.
+//                  and bottom right corners and hairlines round the band of
+//                  the credits (screen y 126 to 362), which stays clear but
+//                  for two dark ribbons under the role lines of the thin
+//                  glyph set, so they read over the wall streaming past.
 #include <cmath>
 #include <vector>
 
@@ -165,6 +167,47 @@ void Twirl(cairo_t* cr, double cx, double cy, double turn, double size)
     }
 }
 
+// The role lines' ink lies at screen y 140 to 174 (the first, across the
+// middle, and the second, at the left edge; never at the same time) and at y
+// 277 to 298 from x 398 to 614 (the third). Behind them the wall's glowing
+// traces stream past; a ribbon of smoked glass under each keeps only a trace
+// of that motion: the upper one hangs from the band's top hairline across the
+// whole width, the lower one comes in from the right edge with a cut end.
+void Ribbons(cairo_t* cr)
+{
+    const double opacity = 0.86;
+    auto smoke = [&](double y0, double y1) {
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, y0, 0, y1);
+        AddStop(g, 0.0, Hex(0x0c0a26), opacity);
+        AddStop(g, 0.5, Hex(0x05061a), opacity);
+        AddStop(g, 1.0, Hex(0x0c0a26), opacity);
+        cairo_set_source(cr, g);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+    };
+    // Upper ribbon.
+    cairo_rectangle(cr, 0, 127, 640, 52);
+    smoke(127, 179);
+    SetSource(cr, Hex(0x8a50ff), 0.55);
+    cairo_rectangle(cr, 0, 179, 640, 1);
+    cairo_fill(cr);
+    // Lower ribbon, its left end cut at 45 degrees with a cyan edge.
+    const double top = 270, bottom = 303, cut = 398;
+    cairo_move_to(cr, cut, top);
+    cairo_line_to(cr, 640, top);
+    cairo_line_to(cr, 640, bottom);
+    cairo_line_to(cr, cut - (bottom - top), bottom);
+    cairo_close_path(cr);
+    smoke(top, bottom);
+    cairo_move_to(cr, cut - 4, top);
+    cairo_line_to(cr, cut - 1, top);
+    cairo_line_to(cr, cut - 1 - (bottom - top), bottom);
+    cairo_line_to(cr, cut - 4 - (bottom - top), bottom);
+    cairo_close_path(cr);
+    SetSource(cr, Hex(0x40e0ff), 0.9);
+    cairo_fill(cr);
+}
+
 bool MakeTwirl(const content::Context&, content::Members* out, std::string* error)
 {
     content::ScreenCanvas canvas(512, 512);
@@ -179,6 +222,7 @@ bool MakeTwirl(const content::Context&, content::Members* out, std::string* erro
     Twirl(cr, 600, 34, 2.0, 0.4);
     Twirl(cr, 40, 446, 2.0 + M_PI, 0.4);
     cairo_restore(cr);
+    Ribbons(cr);
     // Hairlines bounding the band, fading towards the open corners.
     for (const double y : {126.0, 362.0}) {
         const bool top = y < 240;
