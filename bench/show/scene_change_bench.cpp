@@ -54,6 +54,15 @@ double MsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// CPU time of the calling thread: what the main thread's own work costs,
+// whatever else the shared machine runs meanwhile.
+double CpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 long MinorFaults()
 {
     rusage usage{};
@@ -61,7 +70,7 @@ long MinorFaults()
     return usage.ru_minflt;
 }
 
-// Time and page faults spent inside the wrapped calls since the last reset.
+// CPU time and page faults spent inside the wrapped calls since the last reset.
 // Calls made from inside a wrapped call (GLU's own glTexImage2D per level)
 // count in the outer call only.
 struct Inside {
@@ -92,16 +101,16 @@ auto Timed(double* total, bool gl, Call call)
 {
     const bool outer = g_depth++ == 0;
     const long faults = outer && gl ? MinorFaults() : 0;
-    const Clock::time_point start = Clock::now();
+    const double start = CpuMs();
     struct Leave {
         double* total;
         bool outer, gl;
         long faults;
-        Clock::time_point start;
+        double start;
         ~Leave()
         {
             if (outer) {
-                *total += MsSince(start);
+                *total += CpuMs() - start;
                 if (gl) g_inside.glFaults += MinorFaults() - faults;
             }
             --g_depth;
@@ -194,6 +203,7 @@ struct Change {
     double first = 0;      // the scene's first frame
     double after = 0;      // the frame after it
     double init = 0;       // the scene's Init
+    double initCpu = 0;    // its CPU time; the rest of the split is CPU time too
     double texImage = 0;   // of which glTexImage2D
     double mipmaps = 0;    // of which gluBuild2DMipmaps
     double otherGl = 0;    // of which the other texture calls
@@ -205,13 +215,13 @@ struct Change {
     double oursFaults = 0; // page faults in ours (count)
     double glFaults = 0;   // page faults inside the GL and GLU calls (count)
 };
-constexpr int kFields = 13;
+constexpr int kFields = 14;
 
 double* Field(Change& c, int i)
 {
-    double* fields[kFields] = {&c.first,    &c.after,    &c.init,     &c.texImage, &c.mipmaps,
-                               &c.otherGl,  &c.ours,     &c.reads,    &c.firstRun, &c.afterRun,
-                               &c.release,  &c.oursFaults, &c.glFaults};
+    double* fields[kFields] = {&c.first,   &c.after,    &c.init,     &c.initCpu,  &c.texImage,
+                               &c.mipmaps, &c.otherGl,  &c.ours,     &c.reads,    &c.firstRun,
+                               &c.afterRun, &c.release, &c.oursFaults, &c.glFaults};
     return fields[i];
 }
 
@@ -238,14 +248,16 @@ Change SceneChange(const Scene* from, const Scene& to)
     g_inside = Inside{};
     const long faults = MinorFaults();
     const Clock::time_point initStart = Clock::now();
+    const double initCpuStart = CpuMs();
     to.init(0, 0);
+    c.initCpu = CpuMs() - initCpuStart;
     c.init = MsSince(initStart);
     const Inside inside = g_inside;
     c.texImage = inside.texImage;
     c.mipmaps = inside.mipmaps;
     c.otherGl = inside.otherGl;
     c.reads = inside.reads;
-    c.ours = c.init - inside.texImage - inside.mipmaps - inside.otherGl;
+    c.ours = c.initCpu - inside.texImage - inside.mipmaps - inside.otherGl;
     c.glFaults = double(inside.glFaults);
     c.oursFaults = double(MinorFaults() - faults - inside.glFaults);
 
@@ -389,31 +401,34 @@ int main(int argc, char** argv)
     }
 
     std::printf("scene changes, each in a fresh process after the scenes before it (shader cache %s),\n"
-                "median of %d runs, ms\n",
+                "median of %d runs, ms; the Init's split in CPU time of the main thread\n",
                 cold ? "off" : "warm", runs);
-    std::printf("%-10s %7s %7s %7s | %7s %8s %8s %6s %7s %6s | %7s %7s %8s\n", "scene", "first", "after", "extra",
-                "Init", "TexImage", "mipmaps", "GL", "ours", "reads", "run+", "release", "faults");
+    std::printf("%-10s %7s %7s %7s | %6s %6s %8s %8s %5s %6s %6s | %6s %7s %9s\n", "scene", "first", "after", "extra",
+                "Init", "CPU", "TexImage", "mipmaps", "GL", "ours", "reads", "run+", "release", "faults");
     Change sum;
+    auto row = [](const char* name, const Change& m) {
+        std::printf("%-10s %7.2f %7.2f %7.2f | %6.2f %6.2f %8.2f %8.2f %5.2f %6.2f %6.2f | %6.2f %7.2f %4.0f/%-4.0f\n",
+                    name, m.first, m.after, m.first - m.after, m.init, m.initCpu, m.texImage, m.mipmaps, m.otherGl,
+                    m.ours, m.reads, m.firstRun - m.afterRun, m.release, m.oursFaults, m.glFaults);
+    };
     for (int s = 0; s < kSceneCount - 1; ++s) {
         Change m;
         for (int i = 0; i < kFields; ++i) {
             *Field(m, i) = Median(values[s][i]);
             *Field(sum, i) += *Field(m, i);
         }
-        std::printf("%-10s %7.2f %7.2f %7.2f | %7.2f %8.2f %8.2f %6.2f %7.2f %6.2f | %7.2f %7.2f %4.0f/%-4.0f\n",
-                    kScenes[s + 1].name, m.first, m.after, m.first - m.after, m.init, m.texImage, m.mipmaps,
-                    m.otherGl, m.ours, m.reads, m.firstRun - m.afterRun, m.release, m.oursFaults, m.glFaults);
+        row(kScenes[s + 1].name, m);
     }
-    std::printf("%-10s %7.2f %7.2f %7.2f | %7.2f %8.2f %8.2f %6.2f %7.2f %6.2f | %7.2f %7.2f %4.0f/%-4.0f\n", "sum",
-                sum.first, sum.after, sum.first - sum.after, sum.init, sum.texImage, sum.mipmaps, sum.otherGl,
-                sum.ours, sum.reads, sum.firstRun - sum.afterRun, sum.release, sum.oursFaults, sum.glFaults);
+    row("sum", sum);
     const double uploads = sum.texImage + sum.mipmaps;
-    std::printf("first frames over the frames after them: %.1f ms; in the Inits, the uploads (glTexImage2D and\n"
-                "gluBuild2DMipmaps) %.1f ms, the other texture calls %.1f ms, ours %.1f ms (%.2f of the uploads,\n"
-                "%.1f ms of it the archive's reads); the first Runs over the next ones %.1f ms; the Releases %.1f ms\n",
-                sum.first - sum.after, uploads, sum.otherGl, sum.ours, uploads > 0 ? sum.ours / uploads : 0.0,
-                sum.reads, sum.firstRun - sum.afterRun, sum.release);
-    std::printf("(extra: first - after; run+: the first Run over the next one; faults: page faults in ours / in\n"
-                "the GL and GLU calls)\n");
+    std::printf("\nfirst frames over the frames after them: %.1f ms, of which the Inits %.1f ms (%.1f ms CPU) and the\n"
+                "first Runs over the next ones %.1f ms (OpenGL meeting each scene's state)\n",
+                sum.first - sum.after, sum.init, sum.initCpu, sum.firstRun - sum.afterRun);
+    std::printf("in the Inits: the uploads (glTexImage2D and gluBuild2DMipmaps) %.1f ms, the other texture calls\n"
+                "%.1f ms, ours %.1f ms = %.2f of the uploads (the archive's reads %.1f ms of it)\n",
+                uploads, sum.otherGl, sum.ours, uploads > 0 ? sum.ours / uploads : 0.0, sum.reads);
+    std::printf("(extra: first - after; Init: wall time, CPU: its CPU time, split into TexImage, mipmaps, GL (the\n"
+                "other texture calls) and ours; run+: the first Run over the next one; faults: page faults in\n"
+                "ours / in the GL and GLU calls)\n");
     return 0;
 }
