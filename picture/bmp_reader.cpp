@@ -172,6 +172,10 @@ bool zel_cBmpReader::ReadRow(uint32_t y, unsigned char* out)
     if (GetFormat(&format) == 0 || !Layout(format, &offset, &stride)) return false;
 
     const unsigned char* row = m_Image + offset + (height - 1 - y) * stride;
+    // The row asked for next is stored before this one, where the processor
+    // does not look ahead: it is fetched while this one is turned.
+    if (y + 1 < height)
+        for (uint64_t at = 0; at < stride; at += 64) __builtin_prefetch(row - stride + at);
     const uint32_t bits = Half(kBitsAt);
     if (bits == 16) {
         std::memcpy(out, row, size_t(width) * 2);
