@@ -3,6 +3,11 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ZEL_BMP_SSSE3 1
+#endif
+
 namespace {
 
 // A 14-byte file header and a 40-byte information header.
@@ -18,6 +23,32 @@ constexpr size_t kRgb565DataAt = 70;
 
 constexpr uint32_t kNoCompression = 0;
 constexpr uint32_t kBitFields = 3;
+
+#if defined(ZEL_BMP_SSSE3)
+// Turns pixels of `step` bytes (3 or 4) from blue, green, red to red, green,
+// blue, 16 bytes at a time (5 or 4 pixels), while a whole vector can still be
+// read and written inside the row; the vector's last bytes are written again
+// by the next one or after it. Returns how many pixels it turned.
+__attribute__((target("ssse3"))) uint32_t TurnVectors(const unsigned char* row, unsigned char* out, uint32_t width,
+                                                      size_t step)
+{
+    const __m128i order = step == 3 ? _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15)
+                                    : _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const uint32_t pixels = step == 3 ? 5 : 4;
+    uint32_t x = 0;
+    for (; x + 6 <= width; x += pixels, row += pixels * step, out += pixels * 3) {
+        const __m128i bgr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bgr, order));
+    }
+    return x;
+}
+
+bool HasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
 
 }  // namespace
 
@@ -141,15 +172,38 @@ bool zel_cBmpReader::ReadRow(uint32_t y, unsigned char* out)
     if (GetFormat(&format) == 0 || !Layout(format, &offset, &stride)) return false;
 
     const unsigned char* row = m_Image + offset + (height - 1 - y) * stride;
+    // The row asked for next is stored before this one, where the processor
+    // does not look ahead: it is fetched while this one is turned.
+    if (y + 1 < height)
+        for (uint64_t at = 0; at < stride; at += 64) __builtin_prefetch(row - stride + at);
     const uint32_t bits = Half(kBitsAt);
     if (bits == 16) {
         std::memcpy(out, row, size_t(width) * 2);
         return true;
     }
     // Blue, green, red stored; red, green, blue given. One loop per pixel size,
-    // so the compiler knows the stride.
+    // so the compiler knows the stride. Vectors first where the processor has
+    // them; then every pixel but the last as one 32-bit word (the byte after
+    // it read and its place written, then written again by the next pixel),
+    // so that no access leaves the row.
     auto swap = [&](auto step) {
-        for (uint32_t x = 0; x < width; ++x, row += step, out += 3) {
+        uint32_t x = 0;
+#if defined(ZEL_BMP_SSSE3)
+        if (HasSsse3()) {
+            x = TurnVectors(row, out, width, step);
+            row += size_t(x) * step;
+            out += size_t(x) * 3;
+        }
+#endif
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        for (; x + 1 < width; ++x, row += step, out += 3) {
+            uint32_t bgr = 0;
+            std::memcpy(&bgr, row, 4);
+            const uint32_t rgb = __builtin_bswap32(bgr) >> 8;
+            std::memcpy(out, &rgb, 4);
+        }
+#endif
+        for (; x < width; ++x, row += step, out += 3) {
             out[0] = row[2];
             out[1] = row[1];
             out[2] = row[0];

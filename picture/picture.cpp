@@ -1,5 +1,6 @@
 #include "zel_picture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -91,6 +92,28 @@ void EncodePixel(zel_ePixelFormat format, Rgba c, unsigned char* p)
         p[2] = c.b;
         p[3] = c.a;
         break;
+    }
+}
+
+// A row of PF_RGB24 pixels in PF_RGBA32, alpha 255. Every pixel but the last
+// is moved as one 32-bit word (the byte after it read and replaced), so that
+// no access leaves the row.
+void Rgb24ToRgba32(const unsigned char* in, unsigned char* out, uint32_t count)
+{
+    uint32_t i = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (; i + 1 < count; ++i, in += 3, out += 4) {
+        uint32_t rgb = 0;
+        std::memcpy(&rgb, in, 4);
+        const uint32_t rgba = rgb | 0xFF000000u;
+        std::memcpy(out, &rgba, 4);
+    }
+#endif
+    for (; i < count; ++i, in += 3, out += 4) {
+        out[0] = in[0];
+        out[1] = in[1];
+        out[2] = in[2];
+        out[3] = 255;
     }
 }
 
@@ -210,16 +233,39 @@ bool zel_cPicture::Decode(const void* image, size_t imageSize)
     return true;
 }
 
-void zel_cPicture::MergeAlpha(const zel_cPicture& alpha)
+// This picture in PF_RGBA32. Its alpha is 255, or, over the top-left corner it
+// shares with `alpha` (a PF_RGB24 picture), that picture's grey level: the
+// conversion and the merge of an alpha picture made in one pass over the
+// rows. False, the picture unchanged, when the new buffer cannot be had.
+bool zel_cPicture::ToRgba32(const zel_cPicture* alpha)
 {
-    const uint32_t rows = m_Height < alpha.m_Height ? m_Height : alpha.m_Height;
-    const uint32_t columns = m_Width < alpha.m_Width ? m_Width : alpha.m_Width;
-    for (uint32_t y = 0; y < rows; ++y) {
-        unsigned char* out = m_Pixels + size_t(y) * m_Width * 4;
-        const unsigned char* in = alpha.m_Pixels + size_t(y) * alpha.m_Width * 3;
-        for (uint32_t x = 0; x < columns; ++x, out += 4, in += 3)
-            out[3] = static_cast<unsigned char>((in[0] + in[1] + in[2]) / 3);
+    uint32_t bytes = 0;
+    if (!zel_PictureBytes(m_Width, m_Height, 4, &bytes)) return false;
+    unsigned char* pixels = zel_picmem::NewBytes(bytes);
+    if (pixels == nullptr) return false;
+
+    const uint32_t rows = alpha == nullptr ? 0 : std::min(m_Height, alpha->m_Height);
+    const uint32_t columns = alpha == nullptr ? 0 : std::min(m_Width, alpha->m_Width);
+    for (uint32_t y = 0; y < m_Height; ++y) {
+        const unsigned char* in = m_Pixels + size_t(y) * m_Width * m_BytesPerPixel;
+        unsigned char* out = pixels + size_t(y) * m_Width * 4;
+        if (m_Format == PF_RGB24) {
+            Rgb24ToRgba32(in, out, m_Width);
+        } else {
+            for (uint32_t x = 0; x < m_Width; ++x)
+                EncodePixel(PF_RGBA32, DecodePixel(m_Format, in + size_t(x) * m_BytesPerPixel), out + size_t(x) * 4);
+        }
+        if (y >= rows) continue;
+        const unsigned char* grey = alpha->m_Pixels + size_t(y) * alpha->m_Width * 3;
+        for (uint32_t x = 0; x < columns; ++x, grey += 3)
+            out[size_t(x) * 4 + 3] = static_cast<unsigned char>((grey[0] + grey[1] + grey[2]) / 3);
     }
+
+    delete[] m_Pixels;
+    m_Pixels = pixels;
+    m_BytesPerPixel = 4;
+    m_Format = PF_RGBA32;
+    return true;
 }
 
 bool zel_cPicture::LoadFromMemory(const void* image, size_t imageSize, const void* alphaImage,
@@ -232,12 +278,13 @@ bool zel_cPicture::LoadFromMemory(const void* image, size_t imageSize, const voi
 
     zel_cPicture alpha;
     if (!alpha.LoadFromMemory(alphaImage, alphaSize, nullptr, 0)) return false;
-    // Both conversions are made even when the first fails.
-    const bool alphaConverted = alpha.Convert(PF_RGB24);
-    const bool converted = Convert(PF_RGBA32);
-    if (!alphaConverted || !converted) return false;
-    MergeAlpha(alpha);
-    return true;
+    // Both conversions are made even when the first fails; this picture's
+    // takes the alpha picture's grey level on the way.
+    if (!alpha.Convert(PF_RGB24)) {
+        Convert(PF_RGBA32);
+        return false;
+    }
+    return ToRgba32(&alpha);
 }
 
 bool zel_cPicture::Convert(zel_ePixelFormat format)
@@ -245,6 +292,8 @@ bool zel_cPicture::Convert(zel_ePixelFormat format)
     const uint32_t targetBpp = zel_BytesPerPixel(format);
     if (m_Pixels == nullptr || targetBpp == 0) return false;
     if (format == m_Format) return true;
+    // The conversion every picture with an alpha companion makes.
+    if (format == PF_RGBA32) return ToRgba32(nullptr);
     uint32_t bytes = 0;
     if (!zel_PictureBytes(m_Width, m_Height, targetBpp, &bytes)) return false;
     unsigned char* pixels = zel_picmem::NewBytes(bytes);
@@ -253,18 +302,8 @@ bool zel_cPicture::Convert(zel_ePixelFormat format)
     const size_t count = size_t(m_Width) * m_Height;
     const unsigned char* in = m_Pixels;
     unsigned char* out = pixels;
-    if (m_Format == PF_RGB24 && format == PF_RGBA32) {
-        // The one conversion every picture with an alpha companion makes.
-        for (size_t i = 0; i < count; ++i, in += 3, out += 4) {
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-            out[3] = 255;
-        }
-    } else {
-        for (size_t i = 0; i < count; ++i, in += m_BytesPerPixel, out += targetBpp)
-            EncodePixel(format, DecodePixel(m_Format, in), out);
-    }
+    for (size_t i = 0; i < count; ++i, in += m_BytesPerPixel, out += targetBpp)
+        EncodePixel(format, DecodePixel(m_Format, in), out);
 
     delete[] m_Pixels;
     m_Pixels = pixels;

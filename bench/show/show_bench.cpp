@@ -18,7 +18,7 @@
 // The program and the replay take turns, several times each (--runs, default
 // 3), and every frame keeps its best time, which filters out most of what other
 // processes on the machine cost. A scene's first frame (its Init) is left out
-// of both.
+// of both. --no-trace makes one run of the program and prints its table only.
 //
 // Usage: show_bench [--runs N] [--no-trace] [--keep-trace] [program]
 #include <sys/stat.h>
@@ -246,6 +246,9 @@ int main(int argc, char** argv)
             program = arg;
         }
     }
+
+    // Without the replay only the first run's frame table is printed: one run.
+    if (!trace) runs = 1;
 
     char folderTemplate[] = "/tmp/mo_show_bench_XXXXXX";
     if (mkdtemp(folderTemplate) == nullptr) {

@@ -71,5 +71,5 @@ protected:
 
 private:
     bool Decode(const void* image, size_t imageSize);
-    void MergeAlpha(const zel_cPicture& alpha);
+    bool ToRgba32(const zel_cPicture* alpha);
 };

@@ -70,8 +70,9 @@ bool Mixer::Init(int mixRate, int maxChannels)
             SDL_PauseAudioDevice(device_, 0);
             return true;
         }
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        sdlAudio_ = false;
+        // No device: SDL's audio stays initialised until the output stops.
+        // Quitting it now would wait (about 100 ms) for the device watcher
+        // that some of its drivers start, on the way to the first frame.
     }
 
     output = Output::Silent;

@@ -166,6 +166,51 @@ TEST(BmpReaderRows, BottomUpPaddedRowsBecomeTopDownRgb)
     EXPECT_FALSE(reader.ReadRow(2, out));
 }
 
+TEST(BmpReaderRows, EveryWidthTurnsEachPixelAndWritesOnlyItsRow)
+{
+    // Rows are turned by vectors of 16 bytes, then by words, then the last
+    // pixel alone: every width from one pixel to past three vectors, in both
+    // pixel sizes, and the RGBA conversion after.
+    for (uint16_t bits : {uint16_t(24), uint16_t(32)}) {
+        for (uint32_t width = 1; width <= 17; ++width) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, width " + std::to_string(width));
+            const uint32_t bytes = bits / 8;
+            std::vector<Bytes> rows;
+            for (uint32_t y = 0; y < 2; ++y) {
+                Bytes row;
+                for (uint32_t i = 0; i < width * bytes; ++i) row.push_back(static_cast<unsigned char>(1 + i + 100 * y));
+                rows.push_back(row);
+            }
+            const Bytes image = Build(Make(bits, 0, width, 2), rows);
+            zel_cBmpReader reader;
+            ASSERT_TRUE(reader.Attach(image.data(), image.size()));
+            for (uint32_t y = 0; y < 2; ++y) {
+                Bytes out(width * 3 + 4, 0xAB);
+                ASSERT_TRUE(reader.ReadRow(y, out.data()));
+                for (uint32_t x = 0; x < width; ++x) {
+                    const unsigned char* stored = &rows[y][x * bytes];
+                    EXPECT_EQ(Bytes(out.begin() + x * 3, out.begin() + x * 3 + 3),
+                              (Bytes{stored[2], stored[1], stored[0]}))
+                        << "row " << y << ", pixel " << x;
+                }
+                EXPECT_EQ(Bytes(out.end() - 4, out.end()), Bytes(4, 0xAB)) << "row " << y;
+            }
+
+            zel_cPicture picture;
+            ASSERT_TRUE(picture.LoadFromMemory(image.data(), image.size(), nullptr, 0));
+            ASSERT_TRUE(picture.Convert(PF_RGBA32));
+            for (uint32_t y = 0; y < 2; ++y) {
+                for (uint32_t x = 0; x < width; ++x) {
+                    const unsigned char* stored = &rows[y][x * bytes];
+                    const unsigned char* px = picture.GetPixels() + (size_t(y) * width + x) * 4;
+                    EXPECT_EQ(Bytes(px, px + 4), (Bytes{stored[2], stored[1], stored[0], 255}))
+                        << "row " << y << ", pixel " << x;
+                }
+            }
+        }
+    }
+}
+
 TEST(BmpReaderRows, ThirtyTwoBitDropsTheFourthByte)
 {
     Header h = Make(32, 0, 2, 1);

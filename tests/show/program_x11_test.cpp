@@ -218,6 +218,17 @@ TEST_P(ProgramOnX11, EndsAsAClosedWindowDoes)
     ASSERT_NE(window, 0u) << "no window appeared\n" << ReadFile(output);
     // Let it draw a few frames first.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // No window manager runs here: the virtual display is a window over the
+    // whole 800 x 600 screen all the same.
+    XWindowAttributes attributes{};
+    int left = -1, top = -1;
+    ::Window child = 0;
+    ASSERT_NE(XGetWindowAttributes(x_, window, &attributes), 0);
+    XTranslateCoordinates(x_, window, DefaultRootWindow(x_), 0, 0, &left, &top, &child);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(attributes.width, 800);
+    EXPECT_EQ(attributes.height, 600);
     GetParam().end(x_, window);
     const int status = show.Wait(std::chrono::seconds(60));
     const std::string text = ReadFile(output);

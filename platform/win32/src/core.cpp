@@ -3,6 +3,8 @@
 
 #include "headless/run.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,24 @@ namespace {
 
 const uintptr_t kInstance = 0x400000;
 const intptr_t kProcess = -1;  // the current-process pseudo handle
+
+// The process keeps the memory it frees for its next allocations: each
+// scene's Init then reads and decodes its pictures into the buffers the scenes
+// before it freed, not into fresh pages the system must map and clear. (By
+// default glibc maps large blocks for each allocation and unmaps them when
+// freed, and returns the heap's free top past a few MB.) Called once, when
+// the first window is made.
+void KeepFreedMemory()
+{
+    static const bool kept = [] {
+#if defined(__GLIBC__)
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
+        return true;
+    }();
+    (void)kept;
+}
 
 }  // namespace
 
@@ -38,6 +58,7 @@ bool StartSdl()
     State& s = S();
     if (s.sdlStarted)
         return true;
+    KeepFreedMemory();
     // A closed last window must not also arrive as SDL_QUIT (that would be a
     // second WM_CLOSE); SDL_QUIT stays for SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");

@@ -309,7 +309,10 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
             flags |= SDL_WINDOW_BORDERLESS;
         } else {
             DesktopSize(&clientWidth, &clientHeight);
-            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            // Without a window manager nobody answers the fullscreen request,
+            // and SDL would wait 100 ms for an answer when the window shows: a
+            // borderless window over the whole desktop is the same there.
+            flags |= X11WithoutWindowManager() ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_FULLSCREEN_DESKTOP;
         }
         clientX = 0;
         clientY = 0;

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+
+#include <X11/Xatom.h>
 
 namespace win32layer {
 
@@ -163,6 +166,34 @@ void ResolveX11Errors()
 
 }  // namespace
 
+bool X11WithoutWindowManager()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0)
+        return false;
+    // A connection of its own, before the first window: SDL's is not
+    // reachable until then.
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    bool managed = false;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* value = nullptr;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                               &count, &after, &value) == Success) {
+            managed = type == XA_WINDOW && format == 32 && count == 1;
+            if (value != nullptr)
+                XFree(value);
+        }
+    }
+    XCloseDisplay(display);
+    return !managed;
+}
+
 std::vector<uintptr_t> TakeDestroyedX11Windows()
 {
     ResolveX11Errors();
@@ -182,6 +213,7 @@ void WatchX11Window(SDL_Window*, uintptr_t) {}
 void ForgetX11Window(uintptr_t) {}
 uintptr_t X11WindowDestroyedBy(const SDL_Event&) { return 0; }
 std::vector<uintptr_t> TakeDestroyedX11Windows() { return {}; }
+bool X11WithoutWindowManager() { return false; }
 }  // namespace win32layer
 
 #endif

@@ -22,4 +22,9 @@ uintptr_t X11WindowDestroyedBy(const SDL_Event& event);
 // the error is reported on stderr if none of them turns out to be gone.
 std::vector<uintptr_t> TakeDestroyedX11Windows();
 
+// True when SDL draws on an X server where no window manager runs (no
+// _NET_SUPPORTING_WM_CHECK on the root window), as on a bare Xvfb: nobody
+// answers a fullscreen request there.
+bool X11WithoutWindowManager();
+
 }  // namespace win32layer
