@@ -181,18 +181,10 @@ struct Scene {
     bool (*run)(float);
     void (*release)();
 };
-// The show's scenes in the order the script plays them.
-const Scene kScenes[] = {
-    {"intro", SceneIntro_Init, SceneIntro_Run, SceneIntro_Release},
-    {"neurons", SceneNeurons_Init, SceneNeurons_Run, SceneNeurons_Release},
-    {"wave", SceneWave_Init, SceneWave_Run, SceneWave_Release},
-    {"cubes", SceneCubes_Init, SceneCubes_Run, SceneCubes_Release},
-    {"machine", SceneMachine_Init, SceneMachine_Run, SceneMachine_Release},
-    {"greetings", SceneGreetings_Init, SceneGreetings_Run, SceneGreetings_Release},
-    {"morph", SceneMorph_Init, SceneMorph_Run, SceneMorph_Release},
-    {"tunnel", SceneTunnel_Init, SceneTunnel_Run, SceneTunnel_Release},
-    {"end", SceneEnd_Init, SceneEnd_Run, SceneEnd_Release},
-};
+// The show's scenes in the order the script plays them, from its list of parts.
+#define MO_BENCH_SCENE(id, name, init, run, release, ...) {name, init, run, release},
+const Scene kScenes[] = {MO_SHOW_SCENES(MO_BENCH_SCENE)};
+#undef MO_BENCH_SCENE
 constexpr int kSceneCount = int(sizeof kScenes / sizeof kScenes[0]);
 // The frames each scene plays before the next one starts.
 constexpr int kFramesPerScene = 3;
