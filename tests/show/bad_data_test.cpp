@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "program_copy.h"
 #include "show_harness.h"
 #include "sound_fixtures.h"
 
@@ -115,14 +116,7 @@ Outcome RunBeside(const Bytes* data, const std::string& caseName)
     // Inside the build tree, so that the copy can be a hard link.
     const std::string folder = std::string(cwd) + "/bad_data_" + caseName + "_" + std::to_string(getpid());
     mkdir(folder.c_str(), 0755);
-    const std::string program = folder + "/marble_orchestra";
-    if (link(MO_PROGRAM, program.c_str()) != 0) {
-        std::ifstream in(MO_PROGRAM, std::ios::binary);
-        std::ofstream out(program, std::ios::binary);
-        out << in.rdbuf();
-        out.close();
-        chmod(program.c_str(), 0755);
-    }
+    const std::string program = CopyProgramInto(folder);
     if (data != nullptr) {
         std::ofstream out(folder + "/Data.bin", std::ios::binary);
         out.write(reinterpret_cast<const char*>(data->data()), std::streamsize(data->size()));

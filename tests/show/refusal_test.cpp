@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "program_copy.h"
+
 extern char** environ;
 
 namespace {
@@ -226,14 +228,7 @@ TEST_P(ProgramWithOddDataBin, SaysItCannotLoadItAndExitsWithOne)
 {
     const OddDataBin& c = GetParam();
     Folder folder(std::string("odd_data_") + c.name);
-    const std::string program = folder.path() + "/marble_orchestra";
-    if (link(MO_PROGRAM, program.c_str()) != 0) {
-        std::ifstream in(MO_PROGRAM, std::ios::binary);
-        std::ofstream out(program, std::ios::binary);
-        out << in.rdbuf();
-        out.close();
-        chmod(program.c_str(), 0755);
-    }
+    const std::string program = showtest::CopyProgramInto(folder.path());
     const int held = c.make(folder.path() + "/Data.bin");
     const Outcome out = RunProgram(program, "/", {"MO_HEADLESS=1", "MO_FRAME_MS=250"});
     if (held >= 0) close(held);
