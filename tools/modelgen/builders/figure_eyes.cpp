@@ -819,24 +819,50 @@ double norm2(const std::vector<double>& r)
     return s;
 }
 
+// R R^T for the damped least change below (worked out once for several dampings), over
+// the rows' nonzero entries only: most conditions touch few of the values.
+std::vector<std::vector<double>> gramOf(const std::vector<std::vector<double>>& rows)
+{
+    const std::size_t m = rows.size(), n = m ? rows[0].size() : 0;
+    std::vector<std::vector<std::pair<std::size_t, double>>> sparse(m);
+    for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t k = 0; k < n; ++k)
+            if (rows[i][k] != 0)
+                sparse[i].push_back({k, rows[i][k]});
+    std::vector<std::vector<double>> g(m, std::vector<double>(m, 0));
+    for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t j = 0; j <= i; ++j) {
+            double s = 0;
+            auto a = sparse[i].begin(), b = sparse[j].begin();
+            while (a != sparse[i].end() && b != sparse[j].end()) {
+                if (a->first < b->first) {
+                    ++a;
+                } else if (b->first < a->first) {
+                    ++b;
+                } else {
+                    s += a->second * b->second;
+                    ++a;
+                    ++b;
+                }
+            }
+            g[i][j] = g[j][i] = s;
+        }
+    return g;
+}
+
 // The damped least change: x minimising |rows x - values|^2 + lambda |x|^2, as
-// x = R^T y with (R R^T + lambda) y = values.
-std::vector<double> dampedChange(const std::vector<std::vector<double>>& rows, const std::vector<double>& values,
-                                 double lambda)
+// x = R^T y with (R R^T + lambda) y = values, given R R^T.
+std::vector<double> dampedChange(const std::vector<std::vector<double>>& rows, const std::vector<std::vector<double>>& gram,
+                                 const std::vector<double>& values, double lambda)
 {
     const std::size_t m = rows.size(), n = m ? rows[0].size() : 0;
     std::vector<std::vector<double>> g(m, std::vector<double>(m + 1, 0));
     for (std::size_t i = 0; i < m; ++i) {
-        for (std::size_t j = 0; j <= i; ++j) {
-            double s = 0;
-            for (std::size_t k = 0; k < n; ++k)
-                s += rows[i][k] * rows[j][k];
-            g[i][j] = g[j][i] = s;
-        }
+        std::copy(gram[i].begin(), gram[i].end(), g[i].begin());
         g[i][i] += lambda;
         g[i][m] = values[i];
     }
-    // Cholesky-free elimination (the matrix is positive definite).
+    // Elimination without pivoting (the matrix is positive definite).
     for (std::size_t c = 0; c < m; ++c)
         for (std::size_t r = c + 1; r < m; ++r) {
             const double f = g[r][c] / g[c][c];
@@ -895,9 +921,10 @@ std::vector<double> solve(const Shaper& sh, std::vector<double> x)
             std::vector<double> minus(r.size());
             for (std::size_t i = 0; i < r.size(); ++i)
                 minus[i] = -r[i];
+            const std::vector<std::vector<double>> gram = gramOf(rows);
             bool moved = false;
             for (int tries = 0; tries < 12 && !moved; ++tries) {
-                const std::vector<double> y = dampedChange(rows, minus, lambda);
+                const std::vector<double> y = dampedChange(rows, gram, minus, lambda);
                 std::vector<double> next = x;
                 for (std::size_t j = 0; j < cols.size(); ++j)
                     next[cols[j]] += y[j] * sh.scale(cols[j]);
