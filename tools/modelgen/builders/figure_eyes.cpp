@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -82,7 +81,6 @@ struct EyeData {
     double texU[4], texV[4], poleU = 0;
     Mat3 normalMap;
     int mirrorHigh = 0;
-    std::set<int> turned; // quads (by their first triangle) cut along their other diagonal
     Vec3 mirrorFirst; // a position whose mirror comes out one unit higher in z
     double exactShare = 1; // the share of normal components that are exactly the rule's
 };
@@ -245,9 +243,6 @@ EyeData readEyes(const std::string& path)
     d.mirrorHigh = static_cast<int>(mh.number(0));
     d.mirrorFirst = vec(mh, 1);
     d.exactShare = f.one("exactnormals").number(0);
-    for (const ContentLine* l : f.all("turnquad"))
-        for (std::size_t k = 0; k < l->words.size(); ++k)
-            d.turned.insert(static_cast<int>(l->number(k)));
     return d;
 }
 
@@ -265,7 +260,7 @@ int B(int s) { return (s + kSectors) % kSectors; }
 int M(int s) { return kSectors + (s + kSectors) % kSectors; }
 int F(int s) { return 2 * kSectors + (s + kSectors) % kSectors; }
 
-CutEye cut(const Vec3* cage, const std::set<int>& turned)
+CutEye cut(const Vec3* cage)
 {
     CutEye e;
     // Faces: the back cap, the quads behind and in front of the middle ring, the front triangles.
@@ -303,13 +298,7 @@ CutEye cut(const Vec3* cage, const std::set<int>& turned)
 
     auto at = [&](int f, int p) { return e.corner.at({f, p}); };
     auto triangle = [&](int a, int b, int c) { e.tris.push_back({a, b, c}); };
-    // A quad as two triangles sharing the diagonal a-c, or b-d where it is turned.
     auto quad = [&](int a, int b, int c, int dd) {
-        if (turned.count(static_cast<int>(e.tris.size()))) {
-            triangle(b, c, dd);
-            triangle(dd, a, b);
-            return;
-        }
         triangle(a, b, c);
         triangle(c, dd, a);
     };
@@ -969,7 +958,7 @@ std::string authorFigureEyes(const std::string& dataDir)
     const EyeData d = readEyes(dataDir + "/figure_eyes.txt");
     // The emission order follows the cage (where the caps' strips start, how the front
     // triangles run): solved again while the solved cage orders the eye otherwise.
-    CutEye e = cut(d.cage, d.turned);
+    CutEye e = cut(d.cage);
     std::vector<double> x;
     {
         Shaper sh(d, e);
@@ -977,7 +966,7 @@ std::string authorFigureEyes(const std::string& dataDir)
     }
     for (int pass = 0; pass < 4; ++pass) {
         const Shaper before(d, e);
-        CutEye again = cut(before.shape(x).cage, d.turned);
+        CutEye again = cut(before.shape(x).cage);
         if (again.tris == e.tris)
             break;
         e = std::move(again);
@@ -1016,10 +1005,10 @@ Model buildFigureEyes(const std::string& dataDir)
     std::vector<double> x;
     CutEye e;
     {
-        const CutEye first = cut(d.cage, d.turned);
+        const CutEye first = cut(d.cage);
         const Shaper read(d, first);
         x = read.read(shapeFile);
-        e = cut(read.shape(x).cage, d.turned);
+        e = cut(read.shape(x).cage);
         // The front triangles run by their ring-6 corner as placed, departures included.
         const Shaper::Shape placed = Shaper(d, e).shape(x);
         auto frontA = [&](const std::array<int, 3>& t) {
