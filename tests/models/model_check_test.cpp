@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <set>
 #include <ostream>
 #include <string>
 
@@ -203,6 +205,161 @@ TEST(MachinePieceNormals, OneNormalChangedFailsItsCount)
     }
 }
 
+// Every row at the position of row `at` changed alike.
+void atPositionOf(std::vector<mg::FRow>& rows, std::size_t at, void (*change)(mg::FRow&))
+{
+    const mg::FRow was = rows[at];
+    for (mg::FRow& r : rows)
+        if (std::memcmp(r.p, was.p, sizeof r.p) == 0)
+            change(r);
+}
+
+// The first row whose value (of the given kind and axis) lies within (lo, hi).
+std::size_t firstRowWith(const std::vector<mg::FRow>& rows, int kind, int axis, float lo, float hi, std::size_t end)
+{
+    for (std::size_t i = 0; i < end; ++i) {
+        const float v = kind == 0 ? rows[i].p[axis] : kind == 1 ? rows[i].t[axis] : rows[i].n[axis];
+        if (v > lo && v < hi)
+            return i;
+    }
+    return 0;
+}
+
+// The stated facts of the eyes and the skin, each broken alone: the table names it.
+TEST(ModelFacts, TheEyesAndTheSkinFailWhereBroken)
+{
+    struct Case {
+        const char* what;
+        const char* function;
+        void (*draw)();
+        void (*change)(std::vector<mg::FRow>& rows);
+        const char* expectedFailure;
+    };
+    const Case cases[] = {
+        {"eyes: a telling normal one unit off", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) { rows[4].n[0] = -0.6481f; }, "row 4 nx"},
+        {"eyes: a telling texture coordinate one unit off", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) { atPositionOf(rows, 0, [](mg::FRow& r) { r.t[0] = -0.0703f; }); }, "row 0 s"},
+        {"eyes: the first eye's dome 0.0005 higher at one position", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) { atPositionOf(rows, 3 * 320, [](mg::FRow& r) { r.p[2] += 0.0098f; }); },
+         "first eye's centroid z"},
+        {"eyes: one position fewer with v above 1", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) {
+             const std::size_t at = firstRowWith(rows, 1, 1, 1.0f, 1.1f, 996);
+             const mg::FRow was = rows[at];
+             for (mg::FRow& r : rows)
+                 if (r.t[0] == was.t[0] && r.t[1] == was.t[1])
+                     r.t[1] = 0.9999f;
+         },
+         "positions per eye with v above 1"},
+        {"eyes: a vertex triangle emitted before its edge quads", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) { std::swap_ranges(rows.begin() + 3 * 87, rows.begin() + 3 * 89, rows.begin() + 3 * 89); },
+         "corner-cutting structure"},
+        {"eyes: one dome position 0.02 off the halfway rule", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) { atPositionOf(rows, 3 * 200, [](mg::FRow& r) { r.p[0] += 0.02f; }); },
+         "dome off the halfway rule"},
+        {"eyes: the back cap and its ring of the cage widened along x", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) {
+             // Every back cap position of the first eye 0.2 per cent farther from the rim's centre.
+             std::set<std::vector<float>> cap;
+             for (int t = 28; t < 40; ++t)
+                 for (int c = 0; c < 3; ++c)
+                     cap.insert({rows[3 * t + c].p[0], rows[3 * t + c].p[1], rows[3 * t + c].p[2]});
+             for (std::size_t i = 0; i < 996; ++i)
+                 if (cap.count({rows[i].p[0], rows[i].p[1], rows[i].p[2]}))
+                     rows[i].p[0] = std::round((-7.3705f + (rows[i].p[0] + 7.3705f) * 1.002f) * 1e4f) / 1e4f;
+         },
+         "cage's back ring a"},
+        {"eyes: every normal written as the rule's rounding", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) {
+             for (std::size_t i = 12; i < rows.size(); ++i)
+                 rows[i].n[0] = std::round(rows[i].n[0] * 1000) / 1000;
+         },
+         "normal components exactly the rule's rounding"},
+        {"eyes: the second eye's stated position on the exact mirror", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) {
+             for (std::size_t i = 996; i < rows.size(); ++i)
+                 if (rows[i].p[0] == 11.3506f && rows[i].p[2] == 5.8154f)
+                     rows[i].p[2] = 5.8153f;
+         },
+         "no pair (-11.3506, 50.2018, 5.8153)"},
+        {"eyes: the front cap's texture shifted", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) {
+             for (int t = 320; t < 332; ++t)
+                 for (int c = 0; c < 3; ++c)
+                     rows[3 * t + c].t[0] += 0.02f;
+         },
+         "picture's centre"},
+        {"skin: the hub's rows given another texture coordinate each", "DrawMeshFigureSkin", DrawMeshFigureSkin,
+         [](std::vector<mg::FRow>& rows) {
+             // The position in the most rows: each of its rows another texture coordinate.
+             std::map<std::vector<float>, int> used;
+             for (const mg::FRow& r : rows)
+                 used[{r.p[0], r.p[1], r.p[2]}]++;
+             std::vector<float> hub;
+             int most = 0;
+             for (const auto& [p, n] : used)
+                 if (n > most) {
+                     most = n;
+                     hub = p;
+                 }
+             int k = 0;
+             for (mg::FRow& r : rows)
+                 if (std::vector<float>{r.p[0], r.p[1], r.p[2]} == hub)
+                     r.t[0] = std::round((r.t[0] + 0.0001f * k++) * 1e4f) / 1e4f;
+         },
+         "most times one row is written"},
+        {"skin: the last thousand triangles dropped", "DrawMeshFigureSkin", DrawMeshFigureSkin,
+         [](std::vector<mg::FRow>& rows) { rows.resize(rows.size() - 3000); }, "positions in 4 to 8 rows"},
+        {"skin: every texture coordinate of a position the same", "DrawMeshFigureSkin", DrawMeshFigureSkin,
+         [](std::vector<mg::FRow>& rows) {
+             std::map<std::vector<float>, std::set<std::pair<float, float>>> texAt;
+             for (const mg::FRow& r : rows)
+                 texAt[{r.p[0], r.p[1], r.p[2]}].insert({r.t[0], r.t[1]});
+             for (mg::FRow& r : rows)
+                 if (texAt[{r.p[0], r.p[1], r.p[2]}].size() == 8) {
+                     r.t[0] = texAt[{r.p[0], r.p[1], r.p[2]}].begin()->first;
+                     r.t[1] = texAt[{r.p[0], r.p[1], r.p[2]}].begin()->second;
+                 }
+         },
+         "most texture coordinates at one position"},
+        {"skin: every position 1 per cent farther from the figure's axis", "DrawMeshFigureSkin", DrawMeshFigureSkin,
+         [](std::vector<mg::FRow>& rows) {
+             for (mg::FRow& r : rows) {
+                 r.p[0] = std::round(r.p[0] * 1.01f * 1e4f) / 1e4f;
+                 r.p[2] = std::round(r.p[2] * 1.01f * 1e4f) / 1e4f;
+             }
+         },
+         "shortest edge"},
+        {"skin: every position 1 per cent farther from the figure's axis (areas)", "DrawMeshFigureSkin",
+         DrawMeshFigureSkin,
+         [](std::vector<mg::FRow>& rows) {
+             for (mg::FRow& r : rows) {
+                 r.p[0] = std::round(r.p[0] * 1.01f * 1e4f) / 1e4f;
+                 r.p[2] = std::round(r.p[2] * 1.01f * 1e4f) / 1e4f;
+             }
+         },
+         "smallest triangle area"},
+        {"skin: the first eye's opening 0.01 toward the midline", "DrawMeshFigureSkin", DrawMeshFigureSkin,
+         [](std::vector<mg::FRow>& rows) {
+             // The opening's positions: those of rows whose position is used by fewer rows at
+             // the opening; simplest, every position within the opening's box.
+             for (mg::FRow& r : rows)
+                 if (r.p[0] > -10.652f && r.p[0] < -3.708f && r.p[1] > 48.59f && r.p[1] < 52.59f && r.p[2] > 6.62f)
+                     r.p[0] += 0.01f;
+         },
+         "an opening's x"},
+    };
+    for (const Case& c : cases) {
+        std::vector<mg::FRow> rows = rowsOf(c.draw);
+        c.change(rows);
+        const std::vector<std::string> failures = mg::checkModel(*mg::findModel(c.function), rows);
+        EXPECT_TRUE(std::any_of(failures.begin(), failures.end(), [&](const std::string& f) {
+            return f.find(c.expectedFailure) != std::string::npos;
+        })) << c.what << ":\n" << joined(failures);
+    }
+}
+
 // Facts particular to one model: a change that only that fact sees fails it by name.
 TEST(ModelFacts, ALocalChangeFailsItsFact)
 {
@@ -269,7 +426,7 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
                  if (std::memcmp(r.p, at.p, sizeof r.p) == 0)
                      r.p[2] += 0.01f;
          },
-         "ring ranges off the table"},
+         "back cap and rim off the halfway rule"},
         {"skin: the second triangle turned to begin elsewhere", "DrawMeshFigureSkin", DrawMeshFigureSkin,
          [](std::vector<mg::FRow>& rows) { std::rotate(rows.begin() + 3, rows.begin() + 4, rows.begin() + 6); },
          "fourth row does not repeat the third"},
@@ -283,7 +440,7 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
                  r.n[2] = x;
              }
          },
-         "normals read back farther from the smooth normals"},
+         "normals read back off the mean of their triangles"},
         {"garment: one face point moved 0.01 off the division of the cage", "DrawMeshFigureGarment",
          DrawMeshFigureGarment,
          [](std::vector<mg::FRow>& rows) {

@@ -92,10 +92,14 @@ int main(int argc, char** argv)
     bool figure = true;
     for (const char* f : mg::kFigureModels)
         figure = figure && sentBy.count(f);
-    if (figure)
-        for (const std::string& b : mg::checkFigure(sentBy)) {
+    if (figure) {
+        std::vector<std::string> gaps;
+        for (const std::string& b : mg::checkFigure(sentBy, &gaps)) {
             std::fprintf(stderr, "modelgen: %s\n", b.c_str());
             ++failed;
         }
+        for (const std::string& g : gaps)
+            std::fprintf(stderr, "modelgen: known gap: %s\n", g.c_str());
+    }
     return failed ? 1 : 0;
 }

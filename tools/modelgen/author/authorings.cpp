@@ -1,4 +1,5 @@
 #include "author.h"
+#include "builders.h"
 
 namespace mg {
 
@@ -6,6 +7,7 @@ const std::vector<Authoring>& authorings()
 {
     static const std::vector<Authoring> list = {
         {"machine_piece", "machine_piece_positions.txt", authorMachinePiece},
+        {"figure_eyes", "figure_eyes_shape.txt", authorFigureEyes},
     };
     return list;
 }

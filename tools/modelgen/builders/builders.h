@@ -20,4 +20,8 @@ namespace mg {
 int machinePieceIndex(int r, int s);
 Mesh machinePieceMesh(const std::vector<Vec3>& positions, std::vector<Vec2>* tex);
 
+// The eyes' shaping (a solver, run by hand through modelgen_author): the text of
+// data/figure_eyes_shape.txt, worked out from data/figure_eyes.txt.
+std::string authorFigureEyes(const std::string& dataDir);
+
 } // namespace mg

@@ -2,14 +2,26 @@
 // Doo-Sabin) of a cage of 43 points in the eye's frame; every corner of a cage face goes
 // halfway toward the face's centroid, position and texture coordinate alike, and the face
 // polygons, edge quads and vertex polygons that result are cut into triangles and emitted
-// in a fixed order. The second eye is the first mirrored in x = 0. Normals are smooth
-// normals taken on the positions mapped by a fixed matrix and stored as computed.
+// in a fixed order. The dome (rings 2 to 6) may stand a little off the halfway rule. The
+// second eye is the first mirrored in x = 0. Normals are smooth normals taken on the
+// positions mapped by a fixed matrix and stored as computed.
+//
+// The cage and the departures are shaped by a solver, run by hand (modelgen_author
+// figure_eyes), which writes them to data/figure_eyes_shape.txt: from a first cage on
+// superellipses it moves them, least change first, until the eye meets the conditions the
+// data file lists (positions, texture coordinates and normals of given corners, extremes
+// of the eye, of its rings, of its normals and of the cage, its centroid, volume and area).
+// The build reads the shape and cuts the eye.
 #include "builders.h"
+#include "authored.h"
+#include "check/model_check.h"
 #include "content_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
+#include <string>
 
 namespace mg {
 
@@ -17,28 +29,60 @@ namespace {
 
 constexpr int kSectors = 14;
 constexpr int kPole = 3 * kSectors; // cage point index of the pole; rings: back, middle, front
+constexpr int kCage = kPole + 1;
 
 double round4(double v) { return std::round(v * 1e4) / 1e4; }
-double& axisOf(Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+// Held to four decimals: within this of the stated value, a position still rounds to it.
+constexpr double kFour = 0.00004;
+// Within this of a stated value, it rounds to it at its number of decimals (with a margin).
+double tolOf(const std::string& word)
+{
+    const std::size_t dot = word.find('.');
+    const int decimals = dot == std::string::npos ? 0 : static_cast<int>(word.size() - dot - 1);
+    return 0.4 * std::pow(10.0, -decimals);
+}
 double axisOf(const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+double& axisOf(Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+// Where a condition looks: every position, one ring of positions, or one ring of the cage.
+enum Set { kAll = -1, kCageBack = 10, kCageMiddle, kCageFront };
 
 struct EyeData {
     Vec3 origin, n, e1, e2;
-    Vec3 cage[kPole + 1]; // (a, b, h) in the eye frame
-    bool fixed[kPole + 1] = {};
-    // A condition on the cut eye: the extreme of a linear measure of the positions (over all
-    // of them, or over one ring) takes a value; or the mean of the positions does.
-    struct Condition {
-        int ring;   // -1: every position; -2: the mean (a and b only)
-        int axis;   // 0 to 2: x, y, z (or a, b, h in a ring); 3, 4: u, v
+    Vec3 cage[kCage]; // (a, b, h) in the eye frame: the first cage, before the solver
+    // The extreme of one measure over a set takes a value. Measures: x, y, z (figure frame)
+    // over every position; a, b, h (eye frame) over a ring or the cage; u, v anywhere.
+    struct Extreme {
+        int set;  // kAll, a ring 0 to 6, or kCageBack .. kCageFront
+        int axis; // 0 to 2 (x, y, z or a, b, h), 3 u, 4 v; over a ring also 5 to 7, the
+                  // normal's x, y, z, and 8, 9 its angle (degrees) from -y and from +y
         bool max;
         double value;
+        double tol;        // held within this (the value's last digit)
+        bool bound = false; // only a bound: every member on its side
     };
-    std::vector<Condition> conditions;
+    std::vector<Extreme> extremes;
+    // A stated corner: triangle (332 and on: the second eye) and corner; its position,
+    // texture coordinate or normal.
+    struct Told {
+        int tri, corner, what; // 0 position, 1 texture coordinate, 2 normal
+        Vec3 value;
+    };
+    std::vector<Told> told;
+    // Positions some position of a ring takes (the nearest one).
+    struct Pin {
+        int ring;
+        Vec3 p;
+    };
+    std::vector<Pin> pins;
+    Vec3 centroid, pictureCentre;
+    double volume = 0, area = 0, smallest = 0, departure = 0;
+    double ringTexTol[7] = {}, ringTexShift[7] = {}, texVTol = 0;
     double texU[4], texV[4], poleU = 0;
-    double domeLift = 0;
     Mat3 normalMap;
     int mirrorHigh = 0;
+    Vec3 mirrorFirst; // a position whose mirror comes out one unit higher in z
+    double exactShare = 1; // the share of normal components that are exactly the rule's
 };
 
 Vec3 vec(const ContentLine& l, std::size_t at) { return {l.number(at), l.number(at + 1), l.number(at + 2)}; }
@@ -54,6 +98,21 @@ int ringIndex(const ContentFile& f, const ContentLine& l, const std::string& nam
     f.fail(l, "no ring \"" + name + "\" (back, middle or front)");
 }
 
+int axisIndex(const ContentFile& f, const ContentLine& l, const std::string& word, const std::string& axes)
+{
+    const std::size_t axis = word.size() == 1 ? axes.find(word[0]) : std::string::npos;
+    if (axis == std::string::npos)
+        f.fail(l, "expected one of the axes " + axes);
+    return static_cast<int>(axis < 3 ? axis : axis);
+}
+
+bool isMax(const ContentFile& f, const ContentLine& l, const std::string& word)
+{
+    if (word != "min" && word != "max")
+        f.fail(l, "expected min or max");
+    return word == "max";
+}
+
 EyeData readEyes(const std::string& path)
 {
     const ContentFile f(path);
@@ -62,14 +121,17 @@ EyeData readEyes(const std::string& path)
     f.need(frame, 9);
     d.origin = vec(frame, 0);
     d.n = normalized(vec(frame, 3));
-    d.e1 = normalized(vec(frame, 6));
+    // e1 as written is square to n only to its four decimals: made exactly square, so that
+    // the rim's plane is the plane normal to n.
+    d.e1 = vec(frame, 6);
+    d.e1 = normalized(d.e1 - d.n * dot(d.n, d.e1));
     d.e2 = cross(d.n, d.e1);
     const ContentLine& sectors = f.one("sectors");
     f.need(sectors, kSectors);
     bool rings[3] = {};
     auto power = [](double c, double e) { return (c < 0 ? -1 : 1) * std::pow(std::fabs(c), e); };
     for (const ContentLine* l : f.all("ring")) {
-        f.need(*l, 6);
+        f.need(*l, 7);
         const int r = ringIndex(f, *l, l->words[0]);
         rings[r] = true;
         const double h = l->number(1), a0 = l->number(2), a1 = l->number(3), b0 = l->number(4), b1 = l->number(5);
@@ -91,40 +153,80 @@ EyeData readEyes(const std::string& path)
     const ContentLine& pole = f.one("pole");
     f.need(pole, 3);
     d.cage[kPole] = vec(pole, 0);
-    d.fixed[kPole] = true;
     for (const ContentLine* l : f.all("cage")) {
         f.need(*l, 5);
         const double s = l->number(1);
         if (s != std::floor(s) || s < 0 || s >= kSectors)
             f.fail(*l, "no such sector");
-        const int i = ringIndex(f, *l, l->words[0]) * kSectors + static_cast<int>(s);
-        d.cage[i] = vec(*l, 2);
-        d.fixed[i] = true;
+        d.cage[ringIndex(f, *l, l->words[0]) * kSectors + static_cast<int>(s)] = vec(*l, 2);
     }
     for (const ContentLine* l : f.all("bound")) {
         f.need(*l, 3);
-        const std::string axes = "xyzuv";
-        const std::size_t axis = l->words[0].size() == 1 ? axes.find(l->words[0][0]) : std::string::npos;
-        if (axis == std::string::npos || (l->words[1] != "min" && l->words[1] != "max"))
-            f.fail(*l, "expected an axis x, y, z, u or v and min or max");
-        d.conditions.push_back({-1, static_cast<int>(axis), l->words[1] == "max", l->number(2)});
+        d.extremes.push_back(
+            {kAll, axisIndex(f, *l, l->words[0], "xyzuv"), isMax(f, *l, l->words[1]), l->number(2), tolOf(l->words[2])});
     }
     for (const ContentLine* l : f.all("ringbound")) {
         f.need(*l, 4);
         const double r = l->number(0);
-        if (r != std::floor(r) || r < 0 || r > 6 || (l->words[1] != "a" && l->words[1] != "b") ||
-            (l->words[2] != "min" && l->words[2] != "max"))
-            f.fail(*l, "expected a ring 0 to 6, a or b, and min or max");
-        d.conditions.push_back({static_cast<int>(r), l->words[1] == "a" ? 0 : 1, l->words[2] == "max", l->number(3)});
+        if (r != std::floor(r) || r < 0 || r > 6)
+            f.fail(*l, "expected a ring 0 to 6");
+        d.extremes.push_back({static_cast<int>(r), axisIndex(f, *l, l->words[1], "abhuv"), isMax(f, *l, l->words[2]),
+                              l->number(3), tolOf(l->words[3])});
     }
-    if (!f.all("centroid").empty()) {
-        // Its a and b: the moves keep the planes, so they cannot move it along n.
-        const ContentLine& l = f.one("centroid");
+    for (const ContentLine* l : f.all("ringnormal")) {
+        f.need(*l, 4);
+        const double r = l->number(0);
+        if (r != std::floor(r) || r < 0 || r > 6)
+            f.fail(*l, "expected a ring 0 to 6");
+        const std::string& w = l->words[1];
+        const int axis = w == "x" ? 5 : w == "y" ? 6 : w == "z" ? 7 : w == "down" ? 8 : w == "up" ? 9 : -1;
+        if (axis < 0)
+            f.fail(*l, "expected x, y, z, down or up");
+        const bool within = l->words[2] == "within";
+        d.extremes.push_back({static_cast<int>(r), axis, within || isMax(f, *l, l->words[2]), l->number(3),
+                              tolOf(l->words[3]), within});
+    }
+    {
+        const ContentLine& l = f.one("picturecentre");
         f.need(l, 3);
-        const Vec3 c = vec(l, 0) - d.origin;
-        d.conditions.push_back({-2, 0, false, dot(c, d.e1)});
-        d.conditions.push_back({-2, 1, false, dot(c, d.e2)});
+        d.pictureCentre = vec(l, 0);
     }
+    for (const ContentLine* l : f.all("cagebound")) {
+        f.need(*l, 4);
+        d.extremes.push_back({kCageBack + ringIndex(f, *l, l->words[0]), axisIndex(f, *l, l->words[1], "abh"),
+                              isMax(f, *l, l->words[2]), l->number(3), tolOf(l->words[3])});
+    }
+    for (const ContentLine* l : f.all("told")) {
+        f.need(*l, 5);
+        const std::string& what = l->words[2];
+        const int kind = what == "position" ? 0 : what == "texture" ? 1 : what == "normal" ? 2 : -1;
+        if (kind < 0)
+            f.fail(*l, "expected position, texture or normal");
+        f.need(*l, kind == 1 ? 5 : 6);
+        const double t = l->number(0), c = l->number(1);
+        if (t != std::floor(t) || t < 0 || t >= 664 || c != std::floor(c) || c < 0 || c > 2)
+            f.fail(*l, "expected a triangle 0 to 663 and a corner 0 to 2");
+        d.told.push_back({static_cast<int>(t), static_cast<int>(c), kind,
+                          kind == 1 ? Vec3{l->number(3), l->number(4), 0} : vec(*l, 3)});
+    }
+    for (const ContentLine* l : f.all("pin")) {
+        f.need(*l, 4);
+        d.pins.push_back({static_cast<int>(l->number(0)), vec(*l, 1)});
+    }
+    d.centroid = vec(f.one("centroid"), 0);
+    d.volume = f.one("volume").number(0);
+    d.area = f.one("area").number(0);
+    d.smallest = f.one("smallest").number(0);
+    d.departure = f.one("departure").number(0);
+    for (const ContentLine* l : f.all("ringtexture")) {
+        f.need(*l, 3);
+        const double r = l->number(0);
+        if (r != std::floor(r) || r < 0 || r > 6)
+            f.fail(*l, "expected a ring 0 to 6");
+        d.ringTexShift[static_cast<int>(r)] = l->number(1);
+        d.ringTexTol[static_cast<int>(r)] = l->number(2);
+    }
+    d.texVTol = f.one("texturev").number(0);
     for (const char* key : {"texu", "texv"}) {
         const ContentLine& l = f.one(key);
         f.need(l, 4);
@@ -132,12 +234,15 @@ EyeData readEyes(const std::string& path)
             (key[3] == 'u' ? d.texU : d.texV)[i] = l.number(i);
     }
     d.poleU = f.one("poleu").number(0);
-    d.domeLift = f.one("domelift").number(0);
     const ContentLine& m = f.one("normalmap");
     f.need(m, 9);
     for (int i = 0; i < 9; ++i)
         d.normalMap.m[i / 3][i % 3] = m.number(i);
-    d.mirrorHigh = static_cast<int>(f.one("mirrorhigh").number(0));
+    const ContentLine& mh = f.one("mirrorhigh");
+    f.need(mh, 4);
+    d.mirrorHigh = static_cast<int>(mh.number(0));
+    d.mirrorFirst = vec(mh, 1);
+    d.exactShare = f.one("exactnormals").number(0);
     return d;
 }
 
@@ -155,7 +260,7 @@ int B(int s) { return (s + kSectors) % kSectors; }
 int M(int s) { return kSectors + (s + kSectors) % kSectors; }
 int F(int s) { return 2 * kSectors + (s + kSectors) % kSectors; }
 
-CutEye cut(const EyeData& d)
+CutEye cut(const Vec3* cage)
 {
     CutEye e;
     // Faces: the back cap, the quads behind and in front of the middle ring, the front triangles.
@@ -241,6 +346,13 @@ CutEye cut(const EyeData& d)
         } while (f != firstFace);
         return poly;
     };
+    // The a coordinate of a position of the first cage.
+    auto aOf = [&](int pos) {
+        double a = 0;
+        for (const auto& [q, w] : e.weights[pos])
+            a += w * cage[q].x;
+        return a;
+    };
 
     // 0 - 27: the face quads of the band behind the middle ring, from the middle ring corners.
     for (int s = 0; s < kSectors; ++s)
@@ -252,7 +364,7 @@ CutEye cut(const EyeData& d)
             cap.push_back(at(0, p));
         int inner = 0;
         for (int i = 1; i < kSectors; ++i)
-            if (d.cage[e.faces[0][i]].x > d.cage[e.faces[0][inner]].x)
+            if (aOf(cap[i]) > aOf(cap[inner]))
                 inner = i;
         strip(cap, inner);
     }
@@ -264,10 +376,8 @@ CutEye cut(const EyeData& d)
         std::vector<int> order(kSectors);
         for (int s = 0; s < kSectors; ++s)
             order[s] = s;
-        auto poleCornerA = [&](int s) {
-            return 0.5 * d.cage[kPole].x + (d.cage[F(s)].x + d.cage[F(s + 1)].x + d.cage[kPole].x) / 6.0;
-        };
-        std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return poleCornerA(x) < poleCornerA(y); });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int x, int y) { return aOf(at(firstFT + x, kPole)) < aOf(at(firstFT + y, kPole)); });
         for (int s : order)
             triangle(at(firstFT + s, F(s)), at(firstFT + s, F(s + 1)), at(firstFT + s, kPole));
     }
@@ -287,153 +397,655 @@ CutEye cut(const EyeData& d)
             else
                 quad(poly[0], poly[1], poly[2], poly[3]);
         }
-    // 320 - 331: the pole's vertex polygon, the front cap, as a strip from its outer end.
+    // 320 - 331: the pole's vertex polygon, the front cap, as a strip from its outer end
+    // (the corner of least a).
     {
         const std::vector<int> cap = vertexPolygon(kPole, firstFT);
-        // It starts at the corner of least a.
         int outer = 0;
-        double least = 1e300;
-        for (int i = 0; i < kSectors; ++i) {
-            double a = 0;
-            for (const auto& [q, w] : e.weights[cap[i]])
-                a += w * d.cage[q].x;
-            if (a < least) {
-                least = a;
+        for (int i = 1; i < kSectors; ++i)
+            if (aOf(cap[i]) < aOf(cap[outer]))
                 outer = i;
-            }
-        }
         strip(cap, outer);
     }
     return e;
 }
 
+// The shaping: the free cage coordinates (a and b of the back and middle rings, a, b and h
+// of the front ring; the planes of the back and middle rings and the pole stay) and the
+// dome's departures from the halfway rule (a, b and h of each position of rings 2 to 6),
+// which leave the cage the least-squares cage of the positions.
+class Shaper {
+public:
+    Shaper(const EyeData& d, const CutEye& e) : d_(d), e_(e)
+    {
+        np_ = static_cast<int>(e.weights.size());
+        for (int q = 0; q < kPole; ++q)
+            for (int k = 0; k < (q < 2 * kSectors ? 2 : 3); ++k)
+                cageVar_.push_back({q, k});
+        // The dome's positions may depart from the rule.
+        for (int i = 0; i < np_; ++i)
+            if (e.ring[i] >= 2) {
+                depart_.push_back(i);
+                for (int k = 0; k < 3; ++k)
+                    departVar_.push_back({i, k});
+            }
+        departOf_.assign(np_, -1);
+        for (std::size_t j = 0; j < depart_.size(); ++j)
+            departOf_[depart_[j]] = static_cast<int>(j);
+        // The triangles of both eyes (the second mirrored, corners 0, 2, 1) and those at
+        // each position.
+        for (const auto& t : e.tris)
+            tris_.push_back({t[0], t[1], t[2]});
+        for (const auto& t : e.tris)
+            tris_.push_back({np_ + t[0], np_ + t[2], np_ + t[1]});
+        around_.resize(2 * np_);
+        for (std::size_t t = 0; t < tris_.size(); ++t)
+            for (int c : tris_[t])
+                around_[c].push_back(static_cast<int>(t));
+        // Stated corners as positions of the first eye (and the eye they speak of).
+        for (const EyeData::Told& t : d.told) {
+            const int k = t.tri % 332;
+            int c = t.corner;
+            if (t.tri >= 332 && c > 0)
+                c = 3 - c;
+            told_.push_back({e.tris[k][c], t.tri >= 332});
+        }
+    }
+
+    int size() const { return static_cast<int>(cageVar_.size() + departVar_.size()); }
+    // Departures weigh more than cage moves.
+    double scale(int k) const { return k < static_cast<int>(cageVar_.size()) ? 1.0 : 0.5; }
+
+    std::vector<double> start() const
+    {
+        std::vector<double> x(size(), 0);
+        for (std::size_t k = 0; k < cageVar_.size(); ++k)
+            x[k] = axisOf(d_.cage[cageVar_[k].first], cageVar_[k].second);
+        return x;
+    }
+
+    struct Shape {
+        Vec3 cage[kCage];
+        std::vector<Vec3> frame; // positions of the first eye in its frame (a, b, h)
+        std::vector<Vec3> rule;  // the halfway rule's positions, in the frame
+        std::vector<Vec3> pos;   // positions of both eyes in the figure frame
+        std::vector<Vec2> tex;   // per position of the first eye
+    };
+
+    Shape shape(const std::vector<double>& x) const
+    {
+        Shape s;
+        std::copy(d_.cage, d_.cage + kCage, s.cage);
+        for (std::size_t k = 0; k < cageVar_.size(); ++k)
+            axisOf(s.cage[cageVar_[k].first], cageVar_[k].second) = x[k];
+        s.frame.resize(np_);
+        s.rule.resize(np_);
+        s.pos.resize(2 * np_);
+        s.tex.resize(np_);
+        Vec2 cageTex[kCage];
+        for (int q = 0; q < kCage; ++q) {
+            const Vec3 p = place(s.cage[q]);
+            cageTex[q] = {d_.texU[0] * p.x + d_.texU[1] * p.y + d_.texU[2] * p.z + d_.texU[3],
+                          d_.texV[0] * p.x + d_.texV[1] * p.y + d_.texV[2] * p.z + d_.texV[3]};
+        }
+        cageTex[kPole].u += d_.poleU;
+        for (int i = 0; i < np_; ++i) {
+            Vec3 c;
+            Vec2 t;
+            for (const auto& [q, w] : e_.weights[i]) {
+                c = c + s.cage[q] * w;
+                t = {t.u + w * cageTex[q].u, t.v + w * cageTex[q].v};
+            }
+            s.rule[i] = c;
+            if (e_.ring[i] == 1)
+                c.z = 0;
+            if (departOf_[i] >= 0) {
+                const std::size_t k = cageVar_.size() + 3 * departOf_[i];
+                c = c + Vec3{x[k], x[k + 1], x[k + 2]};
+            }
+            s.frame[i] = c;
+            s.pos[i] = place(c);
+            s.pos[np_ + i] = {-s.pos[i].x, s.pos[i].y, s.pos[i].z};
+            s.tex[i] = t;
+        }
+        return s;
+    }
+
+    Vec3 place(Vec3 c) const { return d_.origin + d_.e1 * c.x + d_.e2 * c.y + d_.n * c.z; }
+    double texOf(const Vec3& p, int axis) const
+    {
+        const double* g = axis == 3 ? d_.texU : d_.texV;
+        return g[0] * p.x + g[1] * p.y + g[2] * p.z + g[3];
+    }
+
+    // The normal rule at one position of either eye.
+    Vec3 normalAt(const std::vector<Vec3>& pos, int i) const
+    {
+        Vec3 sum;
+        for (int t : around_[i]) {
+            const auto& tr = tris_[t];
+            const Vec3 q0 = d_.normalMap(pos[tr[0]]), q1 = d_.normalMap(pos[tr[1]]), q2 = d_.normalMap(pos[tr[2]]);
+            const Vec3 fn = normalized(cross(q1 - q0, q2 - q0));
+            const int c = tr[0] == i ? 0 : tr[1] == i ? 1 : 2;
+            const Vec3 q[3] = {q0, q1, q2};
+            const Vec3 u = q[(c + 1) % 3] - q[c], v = q[(c + 2) % 3] - q[c];
+            sum = sum + fn * std::atan2(length(cross(u, v)), dot(u, v));
+        }
+        return normalized(sum);
+    }
+
+    // The measures held by the conditions, for the extremes chosen in `pick`.
+    struct Pick {
+        std::vector<int> extreme;     // per extreme condition: the position or cage point
+        std::vector<std::pair<int, int>> near; // (condition, position) near its extreme
+        std::vector<int> pin;         // per pin: the position
+        int smallest = 0;             // the smallest triangle of the first eye
+        std::vector<int> capped;      // dome positions held at the largest departure
+        std::vector<std::pair<int, int>> texHeld; // (position, axis 3 or 4) held at their tolerance
+    };
+
+    double measure(const Shape& s, const EyeData::Extreme& c, int i) const
+    {
+        if (c.set >= kCageBack) {
+            if (c.axis >= 3)
+                return texOf(place(s.cage[i]), c.axis);
+            return axisOf(s.cage[i], c.axis);
+        }
+        if (c.axis >= 5) {
+            const Vec3 nn = normalAt(s.pos, i);
+            if (c.axis >= 8)
+                return angleDeg(nn, {0, c.axis == 8 ? -1.0 : 1.0, 0});
+            return axisOf(nn, c.axis - 5);
+        }
+        if (c.axis >= 3)
+            return c.axis == 3 ? s.tex[i].u : s.tex[i].v;
+        if (c.set == kAll)
+            return axisOf(s.pos[i], c.axis);
+        return axisOf(s.frame[i], c.axis);
+    }
+
+    Pick pick(const Shape& s) const
+    {
+        Pick p;
+        for (const EyeData::Extreme& c : d_.extremes) {
+            int best = -1;
+            if (c.set >= kCageBack) {
+                for (int q = (c.set - kCageBack) * kSectors; q < (c.set - kCageBack + 1) * kSectors; ++q)
+                    if (best < 0 || (measure(s, c, q) > measure(s, c, best)) == c.max)
+                        best = q;
+            } else {
+                for (int i = 0; i < np_; ++i)
+                    if ((c.set == kAll || e_.ring[i] == c.set) &&
+                        (best < 0 || (measure(s, c, i) > measure(s, c, best)) == c.max))
+                        best = i;
+            }
+            p.extreme.push_back(best);
+            // The others within reach of the value.
+            const int k = static_cast<int>(p.extreme.size()) - 1;
+            auto consider = [&](int i) {
+                if ((i != best || c.bound) && (measure(s, c, i) - c.value) * (c.max ? 1 : -1) > -0.05 * (c.axis >= 8 ? 20 : 1))
+                    p.near.push_back({k, i});
+            };
+            if (c.set >= kCageBack) {
+                for (int q = (c.set - kCageBack) * kSectors; q < (c.set - kCageBack + 1) * kSectors; ++q)
+                    consider(q);
+            } else {
+                for (int i = 0; i < np_; ++i)
+                    if (c.set == kAll || e_.ring[i] == c.set)
+                        consider(i);
+            }
+        }
+        for (const EyeData::Pin& pin : d_.pins) {
+            int best = -1;
+            for (int i = 0; i < np_; ++i)
+                if (e_.ring[i] == pin.ring && (best < 0 || length(s.pos[i] - pin.p) < length(s.pos[best] - pin.p)))
+                    best = i;
+            p.pin.push_back(best);
+        }
+        double least = 1e300;
+        for (int t = 0; t < 332; ++t) {
+            const double a = area(s, t);
+            if (a < least) {
+                least = a;
+                p.smallest = t;
+            }
+        }
+        // Departures and texture offsets past their bounds are held at them.
+        for (int i : depart_) {
+            if (length(s.frame[i] - s.rule[i]) > 0.98 * d_.departure)
+                p.capped.push_back(i);
+            for (int axis = 3; axis <= 4; ++axis) {
+                const double tol = axis == 3 ? d_.ringTexTol[e_.ring[i]] : d_.texVTol;
+                if (std::fabs(texOffset(s, i, axis)) > 0.9 * tol)
+                    p.texHeld.push_back({i, axis});
+            }
+        }
+        return p;
+    }
+
+    // The texture coordinate less the projection of the position (and the ring's shift).
+    double texOffset(const Shape& s, int i, int axis) const
+    {
+        const double t = axis == 3 ? s.tex[i].u : s.tex[i].v;
+        return t - texOf(s.pos[i], axis) - (axis == 3 ? d_.ringTexShift[e_.ring[i]] : 0);
+    }
+
+    double area(const Shape& s, int t) const
+    {
+        const auto& tr = tris_[t];
+        return 0.5 * length(cross(s.pos[tr[1]] - s.pos[tr[0]], s.pos[tr[2]] - s.pos[tr[0]]));
+    }
+
+    // Every condition as a residual (measure less its value), each over its precision.
+    std::vector<double> residuals(const std::vector<double>& x, const Pick& p, std::vector<std::string>* names = nullptr) const
+    {
+        const Shape s = shape(x);
+        std::vector<double> r;
+        auto name = [&](const std::string& w) {
+            if (names)
+                names->resize(r.size(), w);
+        };
+        for (std::size_t k = 0; k < d_.extremes.size(); ++k) {
+            const EyeData::Extreme& c = d_.extremes[k];
+            r.push_back(c.bound ? 0 : (measure(s, c, p.extreme[k]) - c.value) / (c.tol));
+            name("extreme set " + std::to_string(c.set) + " axis " + std::to_string(c.axis) + (c.max ? " max" : " min"));
+        }
+        // The others near an extreme stay on its side of the value.
+        for (const auto& [k, i] : p.near) {
+            const EyeData::Extreme& c = d_.extremes[k];
+            const double over = (measure(s, c, i) - c.value) * (c.max ? 1 : -1);
+            r.push_back(std::max(0.0, over) / c.tol);
+        }
+        name("near extremes");
+        for (std::size_t k = 0; k < d_.pins.size(); ++k)
+            for (int axis = 0; axis < 3; ++axis)
+                r.push_back((axisOf(s.pos[p.pin[k]], axis) - axisOf(d_.pins[k].p, axis)) / (0.1 * kFour));
+        name("pin");
+        for (std::size_t k = 0; k < d_.told.size(); ++k) {
+            const EyeData::Told& t = d_.told[k];
+            const int i = told_[k].first + (told_[k].second ? np_ : 0);
+            if (t.what == 0) {
+                for (int axis = 0; axis < 3; ++axis)
+                    r.push_back((axisOf(s.pos[i], axis) - axisOf(t.value, axis)) / (0.1 * kFour));
+            } else if (t.what == 1) {
+                r.push_back((s.tex[told_[k].first].u - t.value.x) / (0.1 * kFour));
+                r.push_back((s.tex[told_[k].first].v - t.value.y) / (0.1 * kFour));
+            } else {
+                const Vec3 nn = normalAt(s.pos, i);
+                for (int axis = 0; axis < 3; ++axis)
+                    r.push_back((axisOf(nn, axis) - axisOf(t.value, axis)) / (0.00015));
+            }
+            name("told " + std::to_string(t.tri) + " " + std::to_string(t.corner) + " " + std::to_string(t.what));
+        }
+        // The centroid; the rim's centre on the frame's origin and its long axis along e1.
+        Vec3 c;
+        for (int i = 0; i < np_; ++i)
+            c = c + s.pos[i] * (1.0 / np_);
+        for (int axis = 0; axis < 3; ++axis)
+            r.push_back((axisOf(c, axis) - axisOf(d_.centroid, axis)) / (0.00003));
+        double ma = 0, mb = 0, ab = 0;
+        for (int i = 0; i < np_; ++i)
+            if (e_.ring[i] == 1) {
+                ma += s.frame[i].x / 28;
+                mb += s.frame[i].y / 28;
+            }
+        for (int i = 0; i < np_; ++i)
+            if (e_.ring[i] == 1)
+                ab += (s.frame[i].x - ma) * (s.frame[i].y - mb) / 28;
+        r.push_back((ma) / (0.00003));
+        r.push_back((mb) / (0.00003));
+        r.push_back((ab) / (0.0003));
+        name("centroid, rim");
+        // Volume, area, the smallest triangle.
+        double vol = 0, surf = 0;
+        for (int t = 0; t < 332; ++t) {
+            const auto& tr = tris_[t];
+            vol += dot(s.pos[tr[0]], cross(s.pos[tr[1]], s.pos[tr[2]])) / 6;
+            surf += area(s, t);
+        }
+        r.push_back((vol - d_.volume) / (0.004));
+        r.push_back((surf - d_.area) / (0.0002));
+        r.push_back((area(s, p.smallest) - d_.smallest) / (0.000002));
+        // The picture's centre on the front cap.
+        for (int t = 320; t < 332; ++t) {
+            const auto& tr = tris_[t];
+            const Vec2 t0 = s.tex[tr[0]], t1 = s.tex[tr[1]], t2 = s.tex[tr[2]];
+            const double det = (t1.u - t0.u) * (t2.v - t0.v) - (t2.u - t0.u) * (t1.v - t0.v);
+            const double l1 = ((0.5 - t0.u) * (t2.v - t0.v) - (t2.u - t0.u) * (0.5 - t0.v)) / det;
+            const double l2 = ((t1.u - t0.u) * (0.5 - t0.v) - (0.5 - t0.u) * (t1.v - t0.v)) / det;
+            if (t < 331 && (l1 < 0 || l2 < 0 || l1 + l2 > 1))
+                continue;
+            const Vec3 c = s.pos[tr[0]] + (s.pos[tr[1]] - s.pos[tr[0]]) * l1 + (s.pos[tr[2]] - s.pos[tr[0]]) * l2;
+            for (int axis = 0; axis < 3; ++axis)
+                r.push_back((axisOf(c, axis) - axisOf(d_.pictureCentre, axis)) / 0.003);
+            break;
+        }
+        name("volume area smallest");
+        // The departures leave the cage the least-squares cage of the positions: their sum
+        // under each cage point's weights is nothing (with the rim's move onto its plane).
+        {
+            std::vector<Vec3> sum(kCage);
+            for (int i = 0; i < np_; ++i) {
+                const Vec3 dv = s.frame[i] - s.rule[i];
+                for (const auto& [q, w] : e_.weights[i])
+                    sum[q] = sum[q] + dv * w;
+            }
+            for (const Vec3& v : sum) {
+                r.push_back(v.x / 1e-7);
+                r.push_back(v.y / 1e-7);
+                r.push_back(v.z / 1e-7);
+            }
+        }
+        name("orth");
+        for (int i : p.capped) {
+            const Vec3 dv = s.frame[i] - s.rule[i];
+            r.push_back(std::max(0.0, length(dv) - 0.98 * d_.departure) / 1e-5);
+        }
+        name("capped");
+        for (const auto& [i, axis] : p.texHeld) {
+            const double tol = axis == 3 ? d_.ringTexTol[e_.ring[i]] : d_.texVTol;
+            const double off = texOffset(s, i, axis);
+            r.push_back((std::fabs(off) > 0.9 * tol ? off - (off > 0 ? 0.9 : -0.9) * tol : 0) / 1e-5);
+            name("tex ring " + std::to_string(e_.ring[i]) + " axis " + std::to_string(axis));
+        }
+        return r;
+    }
+
+    const std::vector<int>& departed() const { return depart_; }
+
+    // The shaping as authored: the cage and the departures.
+    std::vector<double> read(const ContentFile& f) const
+    {
+        std::vector<double> x(size(), 0);
+        Vec3 cage[kCage];
+        std::vector<char> seen(kCage, 0);
+        for (const ContentLine* l : f.all("cage")) {
+            f.need(*l, 4);
+            const double q = l->number(0);
+            if (q != std::floor(q) || q < 0 || q >= kCage || seen[static_cast<int>(q)])
+                f.fail(*l, "expected each cage point 0 to 42 once");
+            seen[static_cast<int>(q)] = 1;
+            cage[static_cast<int>(q)] = vec(*l, 1);
+        }
+        if (std::count(seen.begin(), seen.end(), 1) != kCage)
+            throw std::runtime_error(f.path() + ": expected the 43 cage points");
+        if (length(cage[kPole] - d_.cage[kPole]) > 1e-9)
+            throw std::runtime_error(f.path() + ": the pole is not the one of figure_eyes.txt");
+        for (std::size_t k = 0; k < cageVar_.size(); ++k)
+            x[k] = axisOf(cage[cageVar_[k].first], cageVar_[k].second);
+        for (const ContentLine* l : f.all("depart")) {
+            f.need(*l, 4);
+            const double i = l->number(0);
+            if (i != std::floor(i) || i < 0 || i >= np_ || departOf_[static_cast<int>(i)] < 0)
+                f.fail(*l, "no position of the dome");
+            const std::size_t k = cageVar_.size() + 3 * departOf_[static_cast<int>(i)];
+            const Vec3 v = vec(*l, 1);
+            x[k] = v.x;
+            x[k + 1] = v.y;
+            x[k + 2] = v.z;
+        }
+        return x;
+    }
+    int positions() const { return np_; }
+    const std::vector<std::array<int, 3>>& tris() const { return tris_; }
+
+private:
+    const EyeData& d_;
+    const CutEye& e_;
+    int np_ = 0;
+    std::vector<std::pair<int, int>> cageVar_, departVar_;
+    std::vector<int> depart_, departOf_;
+    std::vector<std::array<int, 3>> tris_;
+    std::vector<std::vector<int>> around_;
+    std::vector<std::pair<int, bool>> told_;
+};
+
+double norm2(const std::vector<double>& r)
+{
+    double s = 0;
+    for (double v : r)
+        s += v * v;
+    return s;
+}
+
+// R R^T for the damped least change below (worked out once for several dampings), over
+// the rows' nonzero entries only: most conditions touch few of the values.
+std::vector<std::vector<double>> gramOf(const std::vector<std::vector<double>>& rows)
+{
+    const std::size_t m = rows.size(), n = m ? rows[0].size() : 0;
+    std::vector<std::vector<std::pair<std::size_t, double>>> sparse(m);
+    for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t k = 0; k < n; ++k)
+            if (rows[i][k] != 0)
+                sparse[i].push_back({k, rows[i][k]});
+    std::vector<std::vector<double>> g(m, std::vector<double>(m, 0));
+    for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t j = 0; j <= i; ++j) {
+            double s = 0;
+            auto a = sparse[i].begin(), b = sparse[j].begin();
+            while (a != sparse[i].end() && b != sparse[j].end()) {
+                if (a->first < b->first) {
+                    ++a;
+                } else if (b->first < a->first) {
+                    ++b;
+                } else {
+                    s += a->second * b->second;
+                    ++a;
+                    ++b;
+                }
+            }
+            g[i][j] = g[j][i] = s;
+        }
+    return g;
+}
+
+// The damped least change: x minimising |rows x - values|^2 + lambda |x|^2, as
+// x = R^T y with (R R^T + lambda) y = values, given R R^T.
+std::vector<double> dampedChange(const std::vector<std::vector<double>>& rows, const std::vector<std::vector<double>>& gram,
+                                 const std::vector<double>& values, double lambda)
+{
+    const std::size_t m = rows.size(), n = m ? rows[0].size() : 0;
+    std::vector<std::vector<double>> g(m, std::vector<double>(m + 1, 0));
+    for (std::size_t i = 0; i < m; ++i) {
+        std::copy(gram[i].begin(), gram[i].end(), g[i].begin());
+        g[i][i] += lambda;
+        g[i][m] = values[i];
+    }
+    // Elimination without pivoting (the matrix is positive definite).
+    for (std::size_t c = 0; c < m; ++c)
+        for (std::size_t r = c + 1; r < m; ++r) {
+            const double f = g[r][c] / g[c][c];
+            if (f != 0)
+                for (std::size_t k = c; k <= m; ++k)
+                    g[r][k] -= f * g[c][k];
+        }
+    std::vector<double> y(m, 0);
+    for (std::size_t c = m; c-- > 0;) {
+        double s = g[c][m];
+        for (std::size_t k = c + 1; k < m; ++k)
+            s -= g[c][k] * y[k];
+        y[c] = s / g[c][c];
+    }
+    std::vector<double> x(n, 0);
+    for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t k = 0; k < n; ++k)
+            x[k] += rows[i][k] * y[i];
+    return x;
+}
+
+// Levenberg-Marquardt over the least change (weighted by the shaper's scales), in rounds:
+// the extremes (and the positions near them) are picked anew at the start of each.
+std::vector<double> solve(const Shaper& sh, std::vector<double> x)
+{
+    const int n = sh.size();
+    // Rounds: the extremes (and the positions near them) picked, then Levenberg-Marquardt
+    // with that pick until it holds or stalls.
+    constexpr int iterations = 150, rounds = 30;
+    std::vector<double> best = x;
+    double bestWorst = 1e300, lastWorst = 1e300;
+    for (int round = 0; round < rounds; ++round) {
+        const Shaper::Pick p = sh.pick(sh.shape(x));
+        double lambda = 1;
+        double worst = 0;
+        for (int iter = 0; iter < iterations && lambda < 1e14; ++iter) {
+            const std::vector<double> r = sh.residuals(x, p);
+            worst = 0;
+            for (double v : r)
+                worst = std::max(worst, std::fabs(v));
+            if (worst < 0.8)
+                break;
+            std::vector<int> cols;
+            for (int k = 0; k < n; ++k)
+                if (sh.scale(k) > 0)
+                    cols.push_back(k);
+            std::vector<std::vector<double>> rows(r.size(), std::vector<double>(cols.size(), 0));
+            for (std::size_t j = 0; j < cols.size(); ++j) {
+                std::vector<double> xk = x;
+                const double h = 1e-7;
+                xk[cols[j]] += h;
+                const std::vector<double> rk = sh.residuals(xk, p);
+                for (std::size_t i = 0; i < r.size(); ++i)
+                    rows[i][j] = (rk[i] - r[i]) / h * sh.scale(cols[j]);
+            }
+            std::vector<double> minus(r.size());
+            for (std::size_t i = 0; i < r.size(); ++i)
+                minus[i] = -r[i];
+            const std::vector<std::vector<double>> gram = gramOf(rows);
+            bool moved = false;
+            for (int tries = 0; tries < 12 && !moved; ++tries) {
+                const std::vector<double> y = dampedChange(rows, gram, minus, lambda);
+                std::vector<double> next = x;
+                for (std::size_t j = 0; j < cols.size(); ++j)
+                    next[cols[j]] += y[j] * sh.scale(cols[j]);
+                if (norm2(sh.residuals(next, p)) < norm2(r)) {
+                    x = next;
+                    lambda = std::max(lambda / 4, 1e-9);
+                    moved = true;
+                } else {
+                    lambda *= 8;
+                }
+            }
+        }
+        const std::vector<double> r = sh.residuals(x, sh.pick(sh.shape(x)));
+        double w = 0;
+        for (double v : r)
+            w = std::max(w, std::fabs(v));
+        if (w < bestWorst) {
+            bestWorst = w;
+            best = x;
+        }
+        // Done, or stalled: a round that gains less than a per cent.
+        if (w < 0.8 || (round > 4 && w > 0.99 * lastWorst))
+            break;
+        lastWorst = w;
+    }
+    // What the best shape leaves unmet, for the one who authors it (each in units of its
+    // precision).
+    std::vector<std::string> names;
+    const std::vector<double> r = sh.residuals(best, sh.pick(sh.shape(best)), &names);
+    for (std::size_t i = 0; i < r.size(); ++i)
+        if (std::fabs(r[i]) > 1)
+            std::fprintf(stderr, "figure eyes: %s off by %.2f of its precision\n", names[i].c_str(), r[i]);
+    return best;
+}
+
+const char* const kShapeFile = "figure_eyes_shape.txt";
+
 } // namespace
+
+std::string authorFigureEyes(const std::string& dataDir)
+{
+    const EyeData d = readEyes(dataDir + "/figure_eyes.txt");
+    // The emission order follows the cage (where the caps' strips start, how the front
+    // triangles run): solved again while the solved cage orders the eye otherwise.
+    CutEye e = cut(d.cage);
+    std::vector<double> x;
+    {
+        Shaper sh(d, e);
+        x = solve(sh, sh.start());
+    }
+    for (int pass = 0; pass < 4; ++pass) {
+        const Shaper before(d, e);
+        CutEye again = cut(before.shape(x).cage);
+        if (again.tris == e.tris)
+            break;
+        e = std::move(again);
+        Shaper sh(d, e);
+        x = solve(sh, x);
+    }
+    const Shaper sh(d, e);
+    const Shaper::Shape s = sh.shape(x);
+    std::string text =
+        "# Figure eyes: the shaped cage of the first eye and the dome's departures from the\n"
+        "# halfway rule, in the eye's frame (a, b, h), written by `modelgen_author figure_eyes`\n"
+        "# from figure_eyes.txt. The build reads the cage and the departures from here and the\n"
+        "# rest from figure_eyes.txt.\n"
+        "#\n";
+    text += madeFromLine(dataDir, "figure_eyes.txt");
+    text += "#\n# cage <point: back 0-13, middle 14-27, front 28-41, pole 42> <a b h>\n";
+    char line[160];
+    for (int q = 0; q < kCage; ++q) {
+        std::snprintf(line, sizeof line, "cage %d %.9f %.9f %.9f\n", q, s.cage[q].x, s.cage[q].y, s.cage[q].z);
+        text += line;
+    }
+    text += "# depart <position of the first eye> <a b h>: the dome's departures\n";
+    for (int i : sh.departed()) {
+        const Vec3 dv = s.frame[i] - s.rule[i];
+        std::snprintf(line, sizeof line, "depart %d %.9f %.9f %.9f\n", i, dv.x, dv.y, dv.z);
+        text += line;
+    }
+    return text;
+}
 
 Model buildFigureEyes(const std::string& dataDir)
 {
-    EyeData d = readEyes(dataDir + "/figure_eyes.txt");
-    const CutEye e = cut(d);
-    const int np = static_cast<int>(e.weights.size());
-    auto place = [&](const Vec3& c) { return d.origin + d.e1 * c.x + d.e2 * c.y + d.n * c.z; };
-    // The dome's lift runs along the direction in which the texture projection is constant,
-    // scaled to move it by domeLift along n.
-    Vec3 lift = normalized(cross(Vec3{d.texU[0], d.texU[1], d.texU[2]}, Vec3{d.texV[0], d.texV[1], d.texV[2]}));
-    lift = lift * (1.0 / dot(lift, d.n));
-    // The rim lies in the plane h = 0: its cut positions stand a fraction above it and are moved
-    // onto it along n. The dome (rings 2 to 6) stands a little above the cut, as shaped, keeping
-    // its texture coordinates.
-    auto positions = [&]() {
-        std::vector<Vec3> p(np);
-        for (int i = 0; i < np; ++i) {
-            Vec3 c;
-            for (const auto& [q, w] : e.weights[i])
-                c = c + d.cage[q] * w;
-            if (e.ring[i] == 1)
-                c.z = 0;
-            p[i] = place(c);
-            if (e.ring[i] >= 2)
-                p[i] = p[i] + lift * d.domeLift;
-        }
-        return p;
-    };
-    // The conditions: each measure brought to its value by the least move of the free cage
-    // points within their rings' planes (a and b only; the pole stays). Every measure is linear
-    // in the cage: the positions are weighted sums of cage points (the rim's h aside, which
-    // the moves do not touch), the texture coordinates a projection of them.
-    // The extremes are picked anew after each move, until they stay.
-    for (int round = 0; round < 6; ++round) {
-        const std::vector<Vec3> p = positions();
-        std::vector<int> freeCage;
-        for (int q = 0; q < kPole; ++q)
-            if (!d.fixed[q])
-                freeCage.push_back(q);
-        // A measure of a position: its x, y, z, u or v, or its a, b in the eye frame, as a
-        // linear function (gradient over figure-frame coordinates) plus a constant.
-        auto gradient = [&](int ring, int axis) {
-            Vec3 g;
-            if (ring >= 0 || ring == -2)
-                g = axis == 0 ? d.e1 : d.e2;
-            else if (axis < 3)
-                axisOf(g, axis) = 1;
-            else
-                g = axis == 3 ? Vec3{d.texU[0], d.texU[1], d.texU[2]} : Vec3{d.texV[0], d.texV[1], d.texV[2]};
-            return g;
+    const EyeData d = readEyes(dataDir + "/figure_eyes.txt");
+    const ContentFile shapeFile(dataDir + "/" + kShapeFile);
+    checkMadeFrom(shapeFile, dataDir, "figure_eyes");
+    std::vector<double> x;
+    CutEye e;
+    {
+        const CutEye first = cut(d.cage);
+        const Shaper read(d, first);
+        x = read.read(shapeFile);
+        e = cut(read.shape(x).cage);
+        // The front triangles run by their ring-6 corner as placed, departures included.
+        const Shaper::Shape placed = Shaper(d, e).shape(x);
+        auto frontA = [&](const std::array<int, 3>& t) {
+            for (int c : t)
+                if (e.ring[c] == 6)
+                    return placed.frame[c].x;
+            return 0.0;
         };
-        std::vector<std::vector<double>> rows;
-        std::vector<double> values;
-        for (const EyeData::Condition& c : d.conditions) {
-            const Vec3 g = gradient(c.ring, c.axis);
-            std::vector<int> at;
-            if (c.ring == -2) {
-                for (int i = 0; i < np; ++i)
-                    at.push_back(i);
-            } else {
-                int best = -1;
-                for (int i = 0; i < np; ++i)
-                    if ((c.ring < 0 || e.ring[i] == c.ring) &&
-                        (best < 0 || (dot(g, p[i]) > dot(g, p[best])) == c.max))
-                        best = i;
-                at.push_back(best);
-            }
-            std::vector<double> row(2 * freeCage.size(), 0);
-            double now = 0;
-            for (int i : at) {
-                now += dot(g, p[i]) / at.size();
-                for (const auto& [q, w] : e.weights[i]) {
-                    const auto it = std::find(freeCage.begin(), freeCage.end(), q);
-                    if (it == freeCage.end())
-                        continue;
-                    const std::size_t k = it - freeCage.begin();
-                    row[2 * k] += w * dot(g, d.e1) / at.size();
-                    row[2 * k + 1] += w * dot(g, d.e2) / at.size();
-                }
-            }
-            if (c.ring == -1 && c.axis >= 3)
-                now += c.axis == 3 ? d.texU[3] : d.texV[3];
-            else if (c.ring >= 0 || c.ring == -2)
-                now -= dot(g, d.origin);
-            rows.push_back(row);
-            values.push_back(c.value - now);
-        }
-        const std::vector<double> x = leastChange(rows, values);
-        for (std::size_t k = 0; k < freeCage.size(); ++k) {
-            d.cage[freeCage[k]].x += x[2 * k];
-            d.cage[freeCage[k]].y += x[2 * k + 1];
-        }
+        std::stable_sort(e.tris.begin() + 68, e.tris.begin() + 82,
+                         [&](const std::array<int, 3>& a, const std::array<int, 3>& b) { return frontA(a) < frontA(b); });
     }
-    std::vector<Vec3> first = positions();
+    const Shaper sh(d, e);
+    const Shaper::Shape s = sh.shape(x);
+    const int np = sh.positions();
+
+    std::vector<Vec3> first(s.pos.begin(), s.pos.begin() + np);
     for (Vec3& v : first)
         v = {round4(v.x), round4(v.y), round4(v.z)};
-
-    // Texture coordinates: the projection of each cage point (the pole's u lowered), cut like
-    // the positions.
-    std::vector<Vec2> cageTex(kPole + 1);
-    for (int q = 0; q <= kPole; ++q) {
-        const Vec3 p = place(d.cage[q]);
-        cageTex[q] = {d.texU[0] * p.x + d.texU[1] * p.y + d.texU[2] * p.z + d.texU[3],
-                      d.texV[0] * p.x + d.texV[1] * p.y + d.texV[2] * p.z + d.texV[3]};
-    }
-    cageTex[kPole].u += d.poleU;
-    std::vector<Vec2> tex(np);
-    for (int i = 0; i < np; ++i)
-        for (const auto& [q, w] : e.weights[i])
-            tex[i] = {tex[i].u + w * cageTex[q].u, tex[i].v + w * cageTex[q].v};
-
     // The second eye: x negated; where a mirrored coordinate lies nearest below a rounding tie
-    // it comes out one unit higher, at mirrorHigh positions.
+    // it comes out one unit higher, at mirrorHigh positions (the stated one first, in z).
     std::vector<Vec3> second(np);
     {
         std::vector<std::pair<double, int>> near;
-        const std::vector<Vec3> exact = positions();
+        int stated = -1;
         for (int i = 0; i < np; ++i) {
             second[i] = {-first[i].x, first[i].y, first[i].z};
-            const Vec3 m{-exact[i].x, exact[i].y, exact[i].z};
+            if (length(first[i] - d.mirrorFirst) < 1e-6)
+                stated = i;
+            const Vec3 m{-s.pos[i].x, s.pos[i].y, s.pos[i].z};
             for (int axis = 0; axis < 3; ++axis) {
                 const double units = axisOf(m, axis) * 1e4, frac = units - std::floor(units);
                 near.push_back({frac < 0.5 ? 0.5 - frac : 1.5 - frac, 3 * i + axis});
             }
         }
-        std::sort(near.begin(), near.end());
+        if (stated < 0)
+            throw std::runtime_error("figure eyes: no position at the stated one of the mirror's one-unit moves");
+        near.insert(near.begin(), {0, 3 * stated + 2});
         std::vector<char> moved(np, 0);
         int count = 0;
         for (const auto& [dist, k] : near) {
@@ -450,17 +1062,74 @@ Model buildFigureEyes(const std::string& dataDir)
     Model model;
     model.mesh.pos = first;
     model.mesh.pos.insert(model.mesh.pos.end(), second.begin(), second.end());
-    for (const auto& t : e.tris) {
+    for (const auto& t : sh.tris())
         model.mesh.tri.push_back({t[0], t[1], t[2]});
+    for (int k = 0; k < 2 * 332; ++k)
+        for (int c = 0; c < 3; ++c)
+            model.cornerTex.push_back(s.tex[model.mesh.tri[k][c] % np]);
+    for (Vec2& t : model.cornerTex)
+        t = {round4(t.u), round4(t.v)};
+
+    // Normals: the rule on the written positions, written with four decimals. The stated
+    // corners keep their stated normals; of the other components, all but the stated share
+    // come out one unit off the rule's rounding, toward the rule's value, where the length
+    // stays within its bound.
+    // (On the positions as the function sends them, welded as the checker welds them.)
+    std::vector<FRow> sentRows;
+    for (const auto& t : model.mesh.tri)
+        for (int c : t) {
+            const Vec3 p = model.mesh.pos[c];
+            sentRows.push_back({{0, 0, 0}, {0, 0}, {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)}});
+        }
+    const std::vector<Vec3> corner = angleWeightedNormals(analyse(sentRows).mesh, d.normalMap);
+    std::vector<Vec3> normal(2 * np), exact(2 * np);
+    for (std::size_t t = 0; t < model.mesh.tri.size(); ++t)
+        for (int c = 0; c < 3; ++c) {
+            exact[model.mesh.tri[t][c]] = corner[3 * t + c];
+            normal[model.mesh.tri[t][c]] = {round4(corner[3 * t + c].x), round4(corner[3 * t + c].y),
+                                            round4(corner[3 * t + c].z)};
+        }
+    std::vector<char> stated(2 * np, 0);
+    for (const EyeData::Told& t : d.told)
+        if (t.what == 2) {
+            const int i = model.mesh.tri[t.tri][t.corner];
+            normal[i] = t.value;
+            stated[i] = 1;
+        }
+    {
+        // Off by one unit: the components whose exact value lies nearest its rounding (so that
+        // one unit toward it keeps within 0.00015 of it), in that order, until the share off
+        // the rule's rounding is met.
+        int exactCount = 0;
+        for (int i = 0; i < 2 * np; ++i)
+            for (int axis = 0; axis < 3; ++axis)
+                exactCount += std::fabs(axisOf(normal[i], axis) - round4(axisOf(exact[i], axis))) < 1e-9;
+        const int want = static_cast<int>(std::lround(d.exactShare * 6 * np));
+        std::vector<std::pair<double, int>> order;
+        for (int i = 0; i < 2 * np; ++i)
+            if (!stated[i])
+                for (int axis = 0; axis < 3; ++axis) {
+                    const double v = axisOf(exact[i], axis) * 1e4;
+                    order.push_back({std::fabs(v - std::round(v)), 3 * i + axis});
+                }
+        std::stable_sort(order.begin(), order.end());
+        for (const auto& [far, k] : order) {
+            if (exactCount <= want)
+                break;
+            Vec3& nv = normal[k / 3];
+            const double ex = axisOf(exact[k / 3], k % 3);
+            const double was = axisOf(nv, k % 3);
+            axisOf(nv, k % 3) = round4(was + (ex >= was ? 1e-4 : -1e-4));
+            if (std::fabs(length(nv) - 1) > 0.00009) {
+                axisOf(nv, k % 3) = was;
+                continue;
+            }
+            --exactCount;
+        }
+    }
+    for (const auto& t : model.mesh.tri)
         for (int c : t)
-            model.cornerTex.push_back(tex[c]);
-    }
-    for (const auto& t : e.tris) {
-        model.mesh.tri.push_back({np + t[0], np + t[2], np + t[1]});
-        for (int c : {t[0], t[2], t[1]})
-            model.cornerTex.push_back(tex[c]);
-    }
-    model.cornerNormal = angleWeightedNormals(model.mesh, d.normalMap);
+            model.cornerNormal.push_back(normal[c]);
     return model;
 }
 

@@ -1,13 +1,17 @@
 // The figure's skin, from data/figure_skin.txt: a trunk of superelliptic rings from the
-// hem of the gown to the crown, two arm tubes that leave it through windows at the
-// shoulders, and two sockets whose openings hug the eyes of buildFigureEyes. Edges of the
-// gown are split until the surface holds the stated number of positions; the first
-// triangle is placed as drawn; normals are smooth normals stored turned, (gz, gx, -gy);
-// texture coordinates a front projection with small per-corner departures.
+// hem of the gown (closed by a hub) to the crown, two arms that leave it through windows at
+// the shoulders and run through shoulder, elbow and wrist to a flat hand, and two sockets
+// whose openings hug the eyes of buildFigureEyes. Edges of the gown are split until the
+// surface holds the stated number of positions, and edges of the trunk flipped until the
+// stated share of positions has 4 to 8 rows; the first triangle is placed as drawn, and one
+// edge and one triangle settled at the stated least length and area. Normals lie about the
+// mean of the triangles around as stated, stored turned, (gz, gx, -gy); texture coordinates
+// are a front projection with per-corner departures.
 #include "builders.h"
 #include "content_file.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -17,6 +21,7 @@ namespace mg {
 namespace {
 
 double round4(double v) { return std::round(v * 1e4) / 1e4; }
+double rad(double deg) { return deg * M_PI / 180.0; }
 
 struct Profile {
     double y, X, zc, zf, zb, e;
@@ -24,6 +29,7 @@ struct Profile {
 struct Joint {
     Vec3 p;
     double across, up;
+    double thumb = 0; // how far the upper front of the section stands out (the thumb)
 };
 struct Arm {
     int segment = 0;
@@ -47,12 +53,26 @@ struct SkinData {
     double crown = 0;
     std::vector<Arm> arms;
     int armSegments = 12, armRings = 12;
+    double armSpacing = 1;
     std::vector<Window> sockets;
     Vec3 openingCentre;
     Vec2 openingTilt;
     double openingInset = 0.05;
+    // Per opening (first eye, second eye): per axis the least, the greatest and the mean.
+    double openingSpan[2][3][3] = {};
     std::vector<First> first;
     int positions = 0, texMulti = 0, texExtra = 0, texShared = 0;
+    int hemHub = 16;
+    // Rows per position: how many positions lie outside 4 to 8; the most texture
+    // coordinates at one position; the shortest edge and the smallest triangle.
+    int offUsual = 0, mostTex = 8;
+    Vec2 texStep;
+    double texWidest = 0;
+    // Normals off the mean of the triangles around: median, ninth decile, largest angle
+    // (degrees), and the largest for the few turned behind a triangle; rows so turned.
+    double normalSpread[4] = {};
+    int rowsBehind = 0;
+    double shortest = 0, smallest = 0;
 };
 
 Vec3 vec(const ContentLine& l, std::size_t at) { return {l.number(at), l.number(at + 1), l.number(at + 2)}; }
@@ -90,10 +110,11 @@ SkinData readSkin(const std::string& path)
         const auto it = armOf.find(l->words[0]);
         if (it == armOf.end())
             f.fail(*l, "no arm \"" + l->words[0] + "\"");
-        d.arms[it->second].joints.push_back({vec(*l, 1), l->number(4), l->number(5)});
+        d.arms[it->second].joints.push_back({vec(*l, 1), l->number(4), l->number(5), l->words.size() > 6 ? l->number(6) : 0});
     }
     d.armSegments = static_cast<int>(f.one("armsegments").number(0));
     d.armRings = static_cast<int>(f.one("armrings").number(0));
+    d.armSpacing = f.one("armspacing").number(0);
     for (const ContentLine* l : f.all("socket")) {
         f.need(*l, 2);
         d.sockets.push_back({static_cast<int>(l->number(0)), l->number(1)});
@@ -105,6 +126,14 @@ SkinData readSkin(const std::string& path)
     f.need(ot, 2);
     d.openingTilt = {ot.number(0), ot.number(1)};
     d.openingInset = f.one("openinginset").number(0);
+    for (const ContentLine* l : f.all("openingspan")) {
+        f.need(*l, 10);
+        const int eye = l->words[0] == "first" ? 0 : l->words[0] == "second" ? 1 : -1;
+        if (eye < 0)
+            f.fail(*l, "expected first or second");
+        for (int k = 0; k < 9; ++k)
+            d.openingSpan[eye][k / 3][k % 3] = l->number(1 + k);
+    }
     for (const ContentLine* l : f.all("first")) {
         f.need(*l, 8);
         d.first.push_back({vec(*l, 0), vec(*l, 3), {l->number(6), l->number(7)}});
@@ -117,6 +146,20 @@ SkinData readSkin(const std::string& path)
     d.texMulti = static_cast<int>(tv.number(0));
     d.texExtra = static_cast<int>(tv.number(1));
     d.texShared = static_cast<int>(f.one("texshared").number(0));
+    d.hemHub = static_cast<int>(f.one("hemhub").number(0));
+    d.offUsual = static_cast<int>(f.one("offusual").number(0));
+    d.mostTex = static_cast<int>(f.one("mosttex").number(0));
+    const ContentLine& ts = f.one("texstep");
+    f.need(ts, 2);
+    d.texStep = {ts.number(0), ts.number(1)};
+    d.texWidest = f.one("texwidest").number(0);
+    const ContentLine& ns = f.one("normalspread");
+    f.need(ns, 4);
+    for (int k = 0; k < 4; ++k)
+        d.normalSpread[k] = ns.number(k);
+    d.rowsBehind = static_cast<int>(f.one("rowsbehind").number(0));
+    d.shortest = f.one("shortest").number(0);
+    d.smallest = f.one("smallest").number(0);
     if (d.segments % 4 != 0 || d.profile.size() < 2 || d.rings.size() < 4)
         throw std::runtime_error(path + ": expected segments in fours, a profile and rings");
     return d;
@@ -266,6 +309,355 @@ std::vector<Vec3> opening(const Mesh& eye, int firstTri, int tris, Vec3 origin, 
     return out;
 }
 
+// Brings the points' least, greatest and mean value on each axis to those given: each axis
+// stretched between its ends, then bent (t to t^g on 0 .. 1) until the mean is met.
+void spanAs(std::vector<Vec3>& pts, const double span[3][3])
+{
+    for (int k = 0; k < 3; ++k) {
+        auto get = [&](const Vec3& p) { return k == 0 ? p.x : k == 1 ? p.y : p.z; };
+        double lo = 1e300, hi = -1e300;
+        for (const Vec3& p : pts) {
+            lo = std::min(lo, get(p));
+            hi = std::max(hi, get(p));
+        }
+        auto mapped = [&](double v, double g) { return span[k][0] + (span[k][1] - span[k][0]) * std::pow((v - lo) / (hi - lo), g); };
+        auto mean = [&](double g) {
+            double m = 0;
+            for (const Vec3& p : pts)
+                m += mapped(get(p), g) / pts.size();
+            return m;
+        };
+        // The mean falls as g grows.
+        double g0 = 0.2, g1 = 5;
+        if (mean(g0) < span[k][2] || mean(g1) > span[k][2])
+            throw std::runtime_error("figure skin: an opening cannot take its stated mean");
+        for (int it = 0; it < 60; ++it) {
+            const double g = 0.5 * (g0 + g1);
+            (mean(g) > span[k][2] ? g0 : g1) = g;
+        }
+        for (Vec3& p : pts) {
+            const double v = mapped(get(p), 0.5 * (g0 + g1));
+            (k == 0 ? p.x : k == 1 ? p.y : p.z) = v;
+        }
+    }
+}
+
+// The skin's normals, written turned, (gx, gy, gz) as (gz, gx, -gy). Each lies off the mean
+// of the unit normals of the triangles around its position by an angle taken, in the order
+// of a smooth field over the figure, from a spread whose median and ninth decile are stated,
+// turned from that mean toward one direction of the figure frame. A few then turn farther,
+// away from their steepest triangle, until exactly the stated number of rows have their
+// normal behind their triangle. The first triangle's are as drawn.
+std::vector<Vec3> skinNormals(const Mesh& m, const SkinData& d, const int firstCorner[3])
+{
+    const int np = static_cast<int>(m.pos.size());
+    std::vector<Vec3> mean(np);
+    std::vector<std::vector<Vec3>> faces(np);
+    for (std::size_t t = 0; t < m.tri.size(); ++t) {
+        const Vec3 f = normalized(cross(m.pos[m.tri[t][1]] - m.pos[m.tri[t][0]], m.pos[m.tri[t][2]] - m.pos[m.tri[t][0]]));
+        for (int c = 0; c < 3; ++c) {
+            const int i = m.tri[t][c];
+            mean[i] = mean[i] + f;
+            faces[i].push_back(f);
+        }
+    }
+    std::vector<char> pinned(np, 0);
+    for (int c = 0; c < 3; ++c)
+        pinned[firstCorner[c]] = 1;
+    // A direction square to a, toward b (or any, when b lies along a).
+    auto away = [](Vec3 a, Vec3 b) {
+        Vec3 w = b - a * dot(a, b);
+        if (length(w) < 1e-9)
+            w = cross(a, std::fabs(a.x) < 0.9 ? Vec3{1, 0, 0} : Vec3{0, 1, 0});
+        return normalized(w);
+    };
+    std::vector<int> order;
+    for (int i = 0; i < np; ++i)
+        if (!pinned[i])
+            order.push_back(i);
+    // Ranked by a smooth field over the figure, so that neighbours lean alike and the
+    // shading varies gently rather than speckled.
+    auto field = [&](int i) {
+        const Vec3 p = m.pos[i];
+        return std::sin(0.11 * p.x + 0.07 * p.y) + std::sin(0.09 * p.y - 0.13 * p.z + 1) + std::sin(0.1 * p.z + 0.05 * p.x + 2);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return field(x) < field(y); });
+    // The spread: linear from 0 to the median, to the ninth decile, to the largest.
+    auto spread = [&](double q) {
+        const double (&p)[4] = d.normalSpread;
+        return q < 0.5 ? p[0] * q / 0.5 : q < 0.9 ? p[0] + (p[1] - p[0]) * (q - 0.5) / 0.4 : p[1] + (p[2] - p[1]) * (q - 0.9) / 0.1;
+    };
+    // They lean toward one direction of the figure frame, taken along the surface.
+    const Vec3 kLean = normalized(Vec3{0.3, 1, 0.2});
+    std::vector<Vec3> g(np);
+    std::vector<double> angle(np, 0);
+    auto behind = [&](int i) {
+        int n = 0;
+        for (const Vec3& f : faces[i])
+            n += dot(g[i], f) <= 0;
+        return n;
+    };
+    // The turned ones take the top of the spread; the others its quantiles below them.
+    std::set<int> turned;
+    int rowsBehind = 0;
+    for (int pass = 0; pass < 4; ++pass) {
+        std::size_t k = 0;
+        for (const int i : order) {
+            if (turned.count(i))
+                continue;
+            const Vec3 a = normalized(mean[i]);
+            angle[i] = rad(spread((k + 0.5) / order.size()));
+            g[i] = a * std::cos(angle[i]) + away(a, kLean) * std::sin(angle[i]);
+            ++k;
+        }
+        for (int c = 0; c < 3; ++c) {
+            const Vec3 n = d.first[c].n;
+            g[firstCorner[c]] = {n.y, -n.z, n.x};
+        }
+        rowsBehind = 0;
+        for (int i = 0; i < np; ++i)
+            rowsBehind += behind(i);
+        if (rowsBehind == d.rowsBehind)
+            break;
+        // A few more turn farther, steepest first: away from their steepest triangle, just
+        // past square to it.
+        std::vector<std::pair<double, int>> steep;
+        for (const int i : order) {
+            const Vec3 a = normalized(mean[i]);
+            double most = 0;
+            for (const Vec3& f : faces[i])
+                most = std::max(most, angleDeg(a, f));
+            steep.push_back({-most, i});
+        }
+        std::sort(steep.begin(), steep.end());
+        for (const auto& [negMost, i] : steep) {
+            if (rowsBehind >= d.rowsBehind)
+                break;
+            if (turned.count(i))
+                continue;
+            const Vec3 a = normalized(mean[i]);
+            Vec3 f = faces[i][0];
+            for (const Vec3& h : faces[i])
+                if (angleDeg(a, h) > angleDeg(a, f))
+                    f = h;
+            const double need = rad(90 - angleDeg(a, f) + 0.5);
+            if (need > rad(d.normalSpread[3]) || need < angle[i])
+                continue;
+            const Vec3 was = g[i];
+            const int before = behind(i);
+            g[i] = a * std::cos(need) - away(a, f) * std::sin(need);
+            const int now = rowsBehind - before + behind(i);
+            if (now > d.rowsBehind || behind(i) == 0) {
+                g[i] = was;
+                continue;
+            }
+            rowsBehind = now;
+            turned.insert(i);
+        }
+    }
+    if (rowsBehind != d.rowsBehind)
+        throw std::runtime_error("figure skin: " + std::to_string(rowsBehind) + " rows with the normal behind their triangle");
+    std::vector<Vec3> out(np);
+    for (int i = 0; i < np; ++i)
+        out[i] = {g[i].z, g[i].x, -g[i].y};
+    for (int c = 0; c < 3; ++c)
+        out[firstCorner[c]] = d.first[c].n;
+    return out;
+}
+
+// Triangles at each position.
+std::vector<std::vector<int>> trianglesAt(const Mesh& m)
+{
+    std::vector<std::vector<int>> at(m.pos.size());
+    for (std::size_t t = 0; t < m.tri.size(); ++t)
+        for (int c : m.tri[t])
+            at[c].push_back(static_cast<int>(t));
+    return at;
+}
+
+Vec3 faceNormal(const Mesh& m, const Tri& t)
+{
+    return cross(m.pos[t[1]] - m.pos[t[0]], m.pos[t[2]] - m.pos[t[0]]);
+}
+
+// Rows per position: the trunk's positions below y -56 (off the hem and the arms) gain triangles by
+// edge flips, one position at a time up to 9, until exactly `offUsual` positions lie
+// outside 4 to 8 rows. A flip turns the edge a-b shared by (v, a, b) and (b, a, c) into
+// v-c; it is taken only where both new triangles face as the old ones did and a and b keep
+// 4 rows or more.
+void shapeValences(Mesh& m, double hemY, int offUsual)
+{
+    auto gown = [&](int i) { return m.pos[i].y < -56 && std::fabs(m.pos[i].x) < 45 && m.pos[i].y > hemY + 1e-9; };
+    auto countOff = [&](const std::vector<std::vector<int>>& at) {
+        int off = 0;
+        for (const auto& a : at)
+            off += a.size() < 4 || a.size() > 8;
+        return off;
+    };
+    std::vector<std::vector<int>> at = trianglesAt(m);
+    int off = countOff(at);
+    // Candidates in a fixed scattered order.
+    std::vector<int> order;
+    for (int i = 0; i < static_cast<int>(m.pos.size()); ++i)
+        if (gown(i))
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](int x, int y) { return (x * 2654435761u) % 1000003 < (y * 2654435761u) % 1000003; });
+    for (int v : order) {
+        if (off >= offUsual)
+            break;
+        if (at[v].size() < 6 || at[v].size() > 8)
+            continue;
+        const Mesh before = m;
+        bool failed = false;
+        std::set<int> touched;
+        while (!failed && at[v].size() < 9) {
+            failed = true;
+            for (int t : at[v]) {
+                const Tri tr = m.tri[t];
+                const int c0 = tr[0] == v ? 0 : tr[1] == v ? 1 : 2;
+                const int a = tr[(c0 + 1) % 3], b = tr[(c0 + 2) % 3];
+                if (!gown(a) || !gown(b) || at[a].size() < 5 || at[b].size() < 5 || touched.count(a) || touched.count(b))
+                    continue;
+                // The triangle on the other side of a-b.
+                int other = -1, c = -1;
+                for (int u : at[a])
+                    if (u != t)
+                        for (int k = 0; k < 3; ++k)
+                            if (m.tri[u][k] == b && m.tri[u][(k + 1) % 3] == a) {
+                                other = u;
+                                c = m.tri[u][(k + 2) % 3];
+                            }
+                if (other < 0 || !gown(c) || at[c].size() >= 9)
+                    continue;
+                bool joined = false;
+                for (int u : at[v])
+                    for (int k : m.tri[u])
+                        joined |= k == c;
+                if (joined)
+                    continue;
+                const Tri n1{v, a, c}, n2{v, c, b};
+                const Vec3 f0 = faceNormal(m, tr) + faceNormal(m, m.tri[other]);
+                if (dot(faceNormal(m, n1), f0) <= 0 || dot(faceNormal(m, n2), f0) <= 0 ||
+                    triangleArea(m, n1) < 1 || triangleArea(m, n2) < 1)
+                    continue;
+                m.tri[t] = n1;
+                m.tri[other] = n2;
+                at = trianglesAt(m);
+                touched.insert(c);
+                failed = false;
+                break;
+            }
+        }
+        const int now = countOff(at);
+        if (failed || now > offUsual || now <= off) {
+            m = before;
+            at = trianglesAt(m);
+            continue;
+        }
+        off = now;
+    }
+    if (off != offUsual)
+        throw std::runtime_error("figure skin: cannot bring " + std::to_string(offUsual) +
+                                 " positions outside 4 to 8 rows (" + std::to_string(off) + ")");
+}
+
+// The shortest edge and the smallest triangle as stated: a position of the shortest edge
+// (off `keep`) slides along it until the edge has the stated length, then the apex of the
+// smallest triangle moves toward its base until the triangle has the stated area; each
+// written with four decimals, the nearest of the written neighbours that meets both.
+void settleSmallest(Mesh& m, double shortest, double smallest, const std::set<int>& keep)
+{
+    const std::vector<std::vector<int>> at = trianglesAt(m);
+    auto leastEdge = [&]() {
+        double best = 1e300;
+        for (const Tri& t : m.tri)
+            for (int c = 0; c < 3; ++c)
+                best = std::min(best, length(m.pos[t[c]] - m.pos[t[(c + 1) % 3]]));
+        return best;
+    };
+    auto leastArea = [&]() {
+        double best = 1e300;
+        for (const Tri& t : m.tri)
+            best = std::min(best, triangleArea(m, t));
+        return best;
+    };
+    auto facesKept = [&](int p, const std::vector<Vec3>& was) {
+        for (std::size_t k = 0; k < at[p].size(); ++k)
+            if (dot(faceNormal(m, m.tri[at[p][k]]), was[k]) <= 0)
+                return false;
+        return true;
+    };
+    // Tries the written positions around `target` for p until `ok` holds.
+    auto settle = [&](int p, Vec3 target, const std::function<bool()>& ok) {
+        const Vec3 old = m.pos[p];
+        std::vector<Vec3> was;
+        for (int t : at[p])
+            was.push_back(faceNormal(m, m.tri[t]));
+        const Vec3 r{round4(target.x), round4(target.y), round4(target.z)};
+        for (int k = 0; k < 27 * 9; ++k) {
+            const int dx = k % 3 - 1, dy = k / 3 % 3 - 1, dz = k / 9 % 3 - 1, far = k / 27 + 1;
+            m.pos[p] = {round4(r.x + 1e-4 * dx * far), round4(r.y + 1e-4 * dy * far), round4(r.z + 1e-4 * dz * far)};
+            if (facesKept(p, was) && ok())
+                return true;
+        }
+        m.pos[p] = old;
+        return false;
+    };
+    auto near = [](double v, double want) { return std::fabs(v - want) <= 0.00005; };
+    // The edge: the shortest edges first, moving one end off `keep` whose other triangles
+    // stay larger than the smallest stated.
+    {
+        std::vector<std::pair<double, std::pair<int, int>>> es;
+        for (const Tri& t : m.tri)
+            for (int c = 0; c < 3; ++c)
+                es.push_back({length(m.pos[t[c]] - m.pos[t[(c + 1) % 3]]), {t[c], t[(c + 1) % 3]}});
+        std::sort(es.begin(), es.end());
+        bool done = false;
+        for (std::size_t k = 0; k < es.size() && k < 400 && !done; ++k) {
+            const auto [p, q] = es[k].second;
+            if (keep.count(p))
+                continue;
+            const Vec3 target = m.pos[q] + normalized(m.pos[p] - m.pos[q]) * shortest;
+            done = settle(p, target, [&] {
+                return near(length(m.pos[p] - m.pos[q]), shortest) && near(leastEdge(), shortest) &&
+                       leastArea() >= smallest + 0.0001;
+            });
+        }
+        if (!done)
+            throw std::runtime_error("figure skin: no edge takes the stated shortest length");
+    }
+    // The triangle: the smallest first, its apex off `keep` toward the base.
+    {
+        std::vector<std::pair<double, int>> ts;
+        for (std::size_t t = 0; t < m.tri.size(); ++t)
+            ts.push_back({triangleArea(m, m.tri[t]), static_cast<int>(t)});
+        std::sort(ts.begin(), ts.end());
+        bool done = false;
+        for (std::size_t k = 0; k < ts.size() && k < 400 && !done; ++k) {
+            const Tri t = m.tri[ts[k].second];
+            for (int c = 0; c < 3 && !done; ++c) {
+                const int p = t[c];
+                if (keep.count(p))
+                    continue;
+                const Vec3 a = m.pos[t[(c + 1) % 3]], b = m.pos[t[(c + 2) % 3]];
+                const Vec3 dir = normalized(b - a), foot = a + dir * dot(m.pos[p] - a, dir);
+                const double h = length(m.pos[p] - foot), want = 2 * smallest / length(b - a);
+                if (want > h)
+                    continue;
+                const Vec3 target = foot + (m.pos[p] - foot) * (want / h);
+                const int tri = ts[k].second;
+                done = settle(p, target, [&] {
+                    return near(triangleArea(m, m.tri[tri]), smallest) && near(leastArea(), smallest) &&
+                           near(leastEdge(), shortest);
+                });
+            }
+        }
+        if (!done)
+            throw std::runtime_error("figure skin: no triangle takes the stated smallest area");
+    }
+}
+
 } // namespace
 
 Model buildFigureSkin(const std::string& dataDir)
@@ -333,14 +725,35 @@ Model buildFigureSkin(const std::string& dataDir)
             const Vec3 p = (p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * (t * t) +
                             (p1 * 3 - p0 - p2 * 3 + p3) * (t * t * t)) *
                            0.5;
-            return Joint{p, P(i).across + (P(i + 1).across - P(i).across) * t, P(i).up + (P(i + 1).up - P(i).up) * t};
+            return Joint{p, P(i).across + (P(i + 1).across - P(i).across) * t, P(i).up + (P(i + 1).up - P(i).up) * t,
+                         P(i).thumb + (P(i + 1).thumb - P(i).thumb) * t};
         };
         // Rings from the first joint, outside the trunk, to the fingertip.
         std::vector<std::vector<int>> rings;
         const int K = d.armRings, M = d.armSegments;
         const double u0 = 1.0 / (js.size() - 1);
+        // Rings spaced along the path in proportion to the arm's thickness there (no closer
+        // than for a radius of armSpacing), so that the hand gets as many as the upper arm.
+        std::vector<double> ringU;
+        {
+            const int samples = 4000;
+            std::vector<double> along{0}, us{u0};
+            for (int i = 1; i <= samples; ++i) {
+                const double u = u0 + (1 - u0) * i / samples, w = u - (1 - u0) / samples;
+                const Joint j = at(0.5 * (u + w));
+                const double r = std::max(d.armSpacing, 0.5 * (j.across + j.up));
+                along.push_back(along.back() + length(at(u).p - at(w).p) / r);
+                us.push_back(u);
+            }
+            for (int k = 0; k < K; ++k) {
+                const double want = along.back() * k / (K - 1);
+                const std::size_t i = std::lower_bound(along.begin(), along.end(), want) - along.begin();
+                ringU.push_back(i == 0 ? u0 : us[i - 1] + (us[i] - us[i - 1]) * (want - along[i - 1]) / (along[i] - along[i - 1]));
+            }
+            ringU.back() = 1;
+        }
         for (int k = 0; k < K; ++k) {
-            const double u = u0 + (1 - u0) * k / (K - 1);
+            const double u = ringU[k];
             const Joint j = at(u);
             const Vec3 tangent = normalized(at(std::min(1.0, u + 0.01)).p - at(std::max(0.0, u - 0.01)).p);
             // Up: across the path in the xy plane, on the upper side.
@@ -350,7 +763,9 @@ Model buildFigureSkin(const std::string& dataDir)
             std::vector<int> r;
             for (int i = 0; i < M; ++i) {
                 const double a = 2 * M_PI * i / M;
-                r.push_back(b.add(j.p + upDir * (j.up * std::cos(a)) + Vec3{0, 0, 1} * (j.across * std::sin(a))));
+                // The thumb: the section's upper front pushed out.
+                const double bump = j.thumb * std::pow(std::max(0.0, std::cos(a - 0.6)), 6);
+                r.push_back(b.add(j.p + upDir * ((j.up + bump) * std::cos(a)) + Vec3{0, 0, 1} * ((j.across + bump) * std::sin(a))));
             }
             // Every ring turns with the window's loop about the path.
             if (turning(b.pos, r, tangent) * turning(b.pos, loop, tangent) < 0)
@@ -392,9 +807,11 @@ Model buildFigureSkin(const std::string& dataDir)
         const Vec3 e21 = cross(n1, e11);
         auto side = [&](Vec3 v) { return firstEye ? v : Vec3{-v.x, v.y, v.z}; };
         const Vec3 n = side(n1), e1 = side(e11), e2 = side(e21);
+        std::vector<Vec3> cutAt =
+            opening(eyes.mesh, firstEye ? 0 : 332, 332, o, n, e1, e2, d.openingCentre, d.openingTilt, d.openingInset, 19);
+        spanAs(cutAt, d.openingSpan[firstEye ? 0 : 1]);
         std::vector<int> open;
-        for (const Vec3& p : opening(eyes.mesh, firstEye ? 0 : 332, 332, o, n, e1, e2, d.openingCentre, d.openingTilt,
-                                     d.openingInset, 19))
+        for (const Vec3& p : cutAt)
             open.push_back(b.add(p));
         if (turning(b.pos, open, n) * turning(b.pos, loop, n) < 0)
             std::reverse(open.begin(), open.end());
@@ -406,8 +823,25 @@ Model buildFigureSkin(const std::string& dataDir)
         for (int s = 0; s < S; ++s)
             if (!cut.count({r, s}))
                 b.faces.push_back({ring[r][s], ring[r][(s + 1) % S], ring[r + 1][(s + 1) % S], ring[r + 1][s]});
-    std::vector<int> hem(ring[0].rbegin(), ring[0].rend());
-    b.faces.push_back(hem);
+    // The hem: a hub in its middle fans out to `hemHub` chords of the ring; what lies beyond
+    // each chord is cut as it is.
+    {
+        const std::vector<int> hem(ring[0].rbegin(), ring[0].rend());
+        Vec3 c;
+        for (int i : hem)
+            c = c + b.pos[i] * (1.0 / hem.size());
+        const int hub = b.add(c);
+        const int n = static_cast<int>(hem.size());
+        for (int k = 0; k < d.hemHub; ++k) {
+            const int from = k * n / d.hemHub, to = (k + 1) * n / d.hemHub;
+            b.faces.push_back({hub, hem[from], hem[to % n]});
+            std::vector<int> ear;
+            for (int i = from; i <= to; ++i)
+                ear.push_back(hem[i % n]);
+            if (ear.size() >= 3)
+                b.faces.push_back(ear);
+        }
+    }
     b.faces.push_back(ring[R - 1]);
 
     // The first triangle: the corners at the back of the head nearest to it take its
@@ -460,6 +894,7 @@ Model buildFigureSkin(const std::string& dataDir)
     }
     // The stated number of positions: the gown's longest edges (above the hem) are split in two.
     const double hemY = d.rings.front();
+    const std::size_t beforeSplits = mesh.pos.size();
     while (static_cast<int>(mesh.pos.size()) < d.positions) {
         std::pair<int, int> longest{-1, -1};
         double len = 0;
@@ -477,23 +912,24 @@ Model buildFigureSkin(const std::string& dataDir)
         splitEdge(mesh, longest.first, longest.second, (mesh.pos[longest.first] + mesh.pos[longest.second]) * 0.5);
     }
     if (static_cast<int>(mesh.pos.size()) != d.positions)
-        throw std::runtime_error("figure skin: more positions than stated before any split");
+        throw std::runtime_error("figure skin: more positions than stated before any split (" + std::to_string(beforeSplits) + ")");
+    shapeValences(mesh, hemY, d.offUsual);
 
     // Written with four decimals; the normals follow the written positions.
     for (Vec3& p : mesh.pos)
         p = {round4(p.x), round4(p.y), round4(p.z)};
+    {
+        std::set<int> keep(firstCorner, firstCorner + 3);
+        for (const auto& loop : boundaryLoops(mesh))
+            keep.insert(loop.begin(), loop.end());
+        settleSmallest(mesh, d.shortest, d.smallest, keep);
+    }
     Model model;
     model.mesh = mesh;
     const int np = static_cast<int>(mesh.pos.size());
     {
-        // Smooth normals (gx, gy, gz) stored as (gz, gx, -gy); the first triangle's as drawn.
-        const std::vector<Vec3> corner = angleWeightedNormals(mesh, Mat3{}, nullptr, permuteMat(2, 1, 0, 1, 1, -1));
-        std::vector<Vec3> normal(np);
-        for (std::size_t t = 0; t < mesh.tri.size(); ++t)
-            for (int c = 0; c < 3; ++c)
-                normal[mesh.tri[t][c]] = corner[3 * t + c];
-        for (int c = 0; c < 3; ++c)
-            normal[firstCorner[c]] = d.first[c].n;
+        // Normals (gx, gy, gz) stored as (gz, gx, -gy); the first triangle's as drawn.
+        const std::vector<Vec3> normal = skinNormals(mesh, d, firstCorner);
         for (const Tri& t : mesh.tri)
             for (int c : t)
                 model.cornerNormal.push_back(normal[c]);
@@ -532,7 +968,7 @@ Model buildFigureSkin(const std::string& dataDir)
         // coordinates as the shares ask, at most 8 and no more than it has triangles.
         std::vector<int> order;
         for (int i = 0; i < np; ++i) {
-            const bool pinned = i == firstCorner[0] || i == firstCorner[1] || i == firstCorner[2];
+            const bool pinned = i == firstCorner[0] || i == firstCorner[1] || i == firstCorner[2] || around[i].size() > 8;
             const Vec2 t = base[i];
             if (!pinned && t.u > 0.01 && t.u < 0.99 && t.v > 0.01 && t.v < 0.99)
                 order.push_back(i);
@@ -548,9 +984,17 @@ Model buildFigureSkin(const std::string& dataDir)
             variants[i] = 2;
             --extra;
         }
+        // The first that has room takes the most.
+        for (int i : order)
+            if (static_cast<int>(around[i].size()) >= d.mostTex && base[i].u > 0.25 && base[i].u < 0.75 &&
+                base[i].v > 0.25 && base[i].v < 0.75) {
+                extra -= d.mostTex - variants[i];
+                variants[i] = d.mostTex;
+                break;
+            }
         for (int round = 0; extra > 0 && round < 6; ++round)
             for (int i : order)
-                if (extra > 0 && variants[i] < std::min<int>(8, around[i].size())) {
+                if (extra > 0 && variants[i] < std::min<int>(d.mostTex - 1, around[i].size())) {
                     ++variants[i];
                     --extra;
                 }
@@ -564,16 +1008,25 @@ Model buildFigureSkin(const std::string& dataDir)
             }
     }
     // Variant k departs by a few units of the fourth decimal, alternating in direction.
-    auto depart = [](Vec2 t, int k) {
+    // (The position with the most departs farther, its coordinates texWidest apart at most.)
+    auto depart = [&](Vec2 t, int k, double scale) {
         if (k == 0)
             return t;
-        const double step = 0.0007 * ((k + 1) / 2) * (k % 2 ? 1 : -1);
-        return Vec2{round4(t.u + step), round4(t.v + 0.0003 * k)};
+        const double step = d.texStep.u * scale * ((k + 1) / 2) * (k % 2 ? 1 : -1);
+        return Vec2{round4(t.u + step), round4(t.v + d.texStep.v * scale * k)};
     };
     std::vector<std::vector<Vec2>> tex(np);
-    for (int i = 0; i < np; ++i)
+    for (int i = 0; i < np; ++i) {
+        double scale = 1;
+        if (variants[i] == d.mostTex) {
+            // Farthest apart: variants most - 1 and most - 2, 2 (most - 1) / 2 - 1 steps across.
+            const int k = d.mostTex - 1;
+            const double across = d.texStep.u * ((k + 1) / 2 + k / 2), up = d.texStep.v;
+            scale = d.texWidest / std::hypot(across, up);
+        }
         for (int k = 0; k < variants[i]; ++k)
-            tex[i].push_back(depart(base[i], k));
+            tex[i].push_back(depart(base[i], k, scale));
+    }
     // Texture coordinates shared between positions: a departure takes a neighbour's base
     // value instead, until exactly the stated number of values is shared.
     {

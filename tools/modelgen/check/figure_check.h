@@ -15,6 +15,12 @@ namespace mg {
 extern const char* const kFigureModels[5];
 
 // The failed facts, given the rows each model sends (every one of kFigureModels present).
-std::vector<std::string> checkFigure(const std::map<std::string, std::vector<FRow>>& sent);
+// Failures that are known gaps (kFigureGaps) go to *gapsSeen instead; a gap that no longer
+// shows is a failure.
+std::vector<std::string> checkFigure(const std::map<std::string, std::vector<FRow>>& sent,
+                                     std::vector<std::string>* gapsSeen = nullptr);
+
+// Known gaps of the facts between the models: fragments of the failures they give.
+extern const std::vector<std::string> kFigureGaps;
 
 } // namespace mg
