@@ -15,6 +15,9 @@ namespace mg {
 extern const char* const kFigureModels[5];
 
 // The failed facts, given the rows each model sends (every one of kFigureModels present).
-std::vector<std::string> checkFigure(const std::map<std::string, std::vector<FRow>>& sent);
+// Failures that are known gaps go to *gapsSeen instead; a known gap that no longer shows is
+// a failure.
+std::vector<std::string> checkFigure(const std::map<std::string, std::vector<FRow>>& sent,
+                                     std::vector<std::string>* gapsSeen = nullptr);
 
 } // namespace mg

@@ -821,16 +821,25 @@ ModelExpect expectFigureHair()
     // Smooth normals of the positions, (gx, gy, gz) stored as (gz, -gx, -gy).
     e.normalRule = {Mat3{}, permuteMat(2, 1, 0, -1, 1, -1), 0.02, 0.01};
     e.facts = hairFacts;
-    // Content that a shell of nested loops does not reach: its shape (locks, tips, fringe,
-    // nested walls), the cage's faces per point, the telling rows, the texture offsets and
-    // the stated reference points and ranges.
-    e.gaps = {"centre of the enclosed volume", "surface area", "row 0 ", "row 1 ", "row 2 ", "row 4 ", "row 382 ",
-              "row 1560 ", "row 1561 ", "row 1562 ", "row 3119 ", "cage points by their faces",
-              "normals on the mirror plane", "(19.215, 37.1462, -12.5162)", "triangle area", "interior angle",
-              "shortest edge", "longest edge", "folded by more", "sharpest fold", "no position at", "face point of cage face",
-              "widest position", "reach above the ears", "fifth lowest", "tail's", "fringe's", "horizontal sections",
-              "temple lock", "in the mirror plane", "inner wall", "off the symmetry", "offset", "sharing a pair's",
-              "positions with v", "positions (v", "triangles across v = 0"};
+    // What the rebuilt shell does not meet yet: the telling normals (and the last vertex, in
+    // a texture offset region), the centre of volume and the area, the triangle and fold
+    // ranges, the texture offset regions and the symmetry groups as stated, the lock's cut
+    // at y 52 and the sections where the locks, fringe and cap walls join.
+    e.gaps = {"row 0 n", "row 1 n", "row 2 n", "row 4 n", "row 382 n", "row 1560 n", "row 1561 n", "row 1562 n",
+              "row 3119 ", "centre of the enclosed volume", "surface area", "normals on the mirror plane",
+              "no position at (19.215, 37.1462, -12.5162)", "no position at (2.6804, 54.0836, 12.8231)",
+              "no position at (-0.1542, 58.2261, -16.3351)", "no position at (0.0983, 67.7889, -20.6135)",
+              "smallest triangle area", "largest triangle area", "smallest interior angle", "largest interior angle",
+              "shortest edge", "longest edge", "edges folded by more than 90 degrees", "sharpest fold",
+              "face point of cage face 23 without", "face point of cage face 95 without", "reach above the ears",
+              "fringe's smallest x", "fringe's lowest y", "horizontal sections from y 39.75 to 53.10",
+              "horizontal sections from y 53.15 to 56.10", "horizontal sections from y 56.15 to 66.55",
+              "a temple lock's", "back of the head in the mirror plane, y 50 to 57",
+              "front of the tail at y 10 in the mirror plane", "positions off the symmetry in ",
+              "positions off the symmetry within the four groups", "positions without a texture offset",
+              "positions with an offset outside the seven regions", "positions with the offset of the",
+              "seam positions sharing a pair's texture coordinate", "positions with v >= 0", "positions with v < 0",
+              "cap positions (v >= 0)", "tail positions (v < 0)", "triangles across v = 0"};
     return e;
 }
 
