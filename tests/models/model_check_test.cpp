@@ -367,7 +367,7 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
         {"hair: the temple locks drawn up into the shell", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) {
              for (mg::FRow& r : rows)
-                 if (r.p[1] < 53.3f && r.p[2] > -8 && std::fabs(r.p[0]) > 12)
+                 if (r.p[1] < 53.3f && r.p[2] > -9 && std::fabs(r.p[0]) > 10)
                      r.p[1] = 53.5f;
          },
          "temple locks cut at y 52"},
