@@ -215,6 +215,22 @@ void movePosition(std::vector<mg::FRow>& rows, std::size_t row, mg::Vec3 d)
         }
 }
 
+// Every row at the position p (to the float): its position moved by d, its texture
+// coordinate, when given, set to t.
+void changeAt(std::vector<mg::FRow>& rows, mg::Vec3 p, mg::Vec3 d, const float* t = nullptr)
+{
+    for (mg::FRow& r : rows)
+        if (r.p[0] == static_cast<float>(p.x) && r.p[1] == static_cast<float>(p.y) && r.p[2] == static_cast<float>(p.z)) {
+            r.p[0] += static_cast<float>(d.x);
+            r.p[1] += static_cast<float>(d.y);
+            r.p[2] += static_cast<float>(d.z);
+            if (t) {
+                r.t[0] = t[0];
+                r.t[1] = t[1];
+            }
+        }
+}
+
 void shiftAll(std::vector<mg::FRow>& rows, mg::Vec3 d)
 {
     for (mg::FRow& r : rows) {
@@ -436,6 +452,28 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
                      }
          },
          "0.3688 nearer the plane"},
+        {"hair: the fringe's right face point at its partner's mirror image", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, {2.6804, 54.0836, 12.8231}, {-1.6653, -0.981, 0}); },
+         "no position at (2.6804, 54.0836, 12.8231)"},
+        {"hair: the seam position on the inner wall brought to the plane", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, {-0.1542, 58.2261, -16.3351}, {0.2525, 0, 0}); },
+         "no position at (-0.1542, 58.2261, -16.3351)"},
+        {"hair: the seam position at the back of the cap 0.001 lower", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, {0.0983, 67.7889, -20.6135}, {0, -0.001, 0}); },
+         "no position at (0.0983, 67.7889, -20.6135)"},
+        {"hair: the position behind the right ear at its partner's mirror image", "DrawMeshFigureHair",
+         DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, {19.215, 37.1462, -12.5162}, {-1.1, 1.0, 0}); },
+         "no position at (19.215, 37.1462, -12.5162)"},
+        {"hair: the fringe's face point textured without its offset", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             const float own[2] = {0.9468f, 0.4126f};
+             changeAt(rows, {-0.8185, 53.1026, 12.8231}, {0, 0, 0}, own);
+         },
+         "face point of cage face 23 without (0.9468, 0.4773)"},
+        {"hair: the fringe's lowest position 0.01 lower", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, {-0.8185, 53.1026, 12.8231}, {0, -0.01, 0}); },
+         "fringe's lowest y"},
         {"hair: a tail tip's texture coordinate one unit lower", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) {
              for (mg::FRow& r : rows)

@@ -59,6 +59,8 @@ struct HairData {
     double sideInset = 0;
     Where volumeAt;
     double volume = 0;
+    // Texture offsets: a position textured at (y - dy, z - dz) stands at (y, z).
+    std::vector<std::pair<Where, Vec2>> offsets;
 };
 
 Where readWhere(const ContentFile& f, const ContentLine& l, std::size_t& i)
@@ -144,6 +146,12 @@ HairData readHair(const std::string& path)
         for (int i = 0; i < 6; ++i)
             o.box[i] = l->number(2 + i);
         d.offSymmetry.push_back(o);
+    }
+    for (const ContentLine* l : f.all("offset")) {
+        std::size_t i = 0;
+        const Where w = readWhere(f, *l, i);
+        f.need(*l, i + 2);
+        d.offsets.push_back({w, {l->number(i), l->number(i + 1)}});
     }
     const ContentLine& inset = f.one("sideinset");
     f.need(inset, 2);
@@ -256,6 +264,12 @@ Model buildFigureHair(const std::string& dataDir)
             throw std::runtime_error("figure hair: a pin names no position of the surface");
         return it->second;
     };
+    // Named texture offsets (a position and its mirror partner).
+    std::map<int, Vec2> offsetOf;
+    for (const auto& [w, o] : d.offsets) {
+        offsetOf[find(w, false)] = o;
+        offsetOf[find(w, true)] = o;
+    }
     // Height and depth: the least change of the cage's (y, z) that brings the pinned
     // positions there and the tied ones together, and keeps every other position within the
     // stated bounds (one beyond is held just inside, and the change worked out again); the
@@ -298,8 +312,9 @@ Model buildFigureHair(const std::string& dataDir)
             for (const Pin& pin : d.pins)
                 if (!pin.right && !pin.acrossOnly) {
                     const int i = find(pin.at, false);
-                    addRow(rows, values, 1, i, -1, pin.p.y);
-                    addRow(rows, values, 2, i, -1, pin.p.z);
+                    const Vec2 o = offsetOf.count(i) ? offsetOf.at(i) : Vec2{0, 0};
+                    addRow(rows, values, 1, i, -1, pin.p.y - o.u);
+                    addRow(rows, values, 2, i, -1, pin.p.z - o.v);
                 }
             for (const auto& [seam, left] : d.ties) {
                 const int i = find(seam, false), j = find(left, false);
@@ -345,6 +360,11 @@ Model buildFigureHair(const std::string& dataDir)
     std::vector<Vec2> tex(np);
     for (int i = 0; i < np; ++i)
         tex[i] = {round4(d.tex[0] * model.mesh.pos[i].z + d.tex[1]), round4(d.tex[2] * model.mesh.pos[i].y + d.tex[3])};
+    // Named texture offsets: the position stands at its textured place moved by (dy, dz).
+    for (const auto& [i, o] : offsetOf) {
+        model.mesh.pos[i].y += o.u;
+        model.mesh.pos[i].z += o.v;
+    }
     // Sideways: each position moves by the mean push of the faces it touches (a face's
     // mirror pushes the other way).
     for (int i = 0; i < np; ++i) {
