@@ -413,6 +413,10 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
          [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0.1, 0, 0}); }, "tail's smallest x"},
         {"hair: the whole shell 0.1 across (the fringe)", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0.1, 0, 0}); }, "fringe's largest x"},
+        {"hair: the whole shell 0.2 across (above the ears)", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0.2, 0, 0}); }, "reach above the ears"},
+        {"hair: the whole shell 0.2 across (the fringe's side)", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0.2, 0, 0}); }, "fringe's smallest x"},
         {"hair: a fifth position at the tail's tips", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) {
              // The lowest position above the four tips comes down among them.

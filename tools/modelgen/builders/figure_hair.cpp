@@ -45,6 +45,11 @@ struct HairData {
     double tex[4] = {0, 0, 0, 0};
     std::vector<AxisBound> bounds;
     double reachFrom = 0, reach = 0; // across x, unpinned positions beyond -reachFrom ease toward -reach
+    // The same within a band of heights and depths (y from, to, z from, to).
+    struct Ease {
+        double from, limit, box[4];
+    };
+    std::vector<Ease> eases;
     // Seam positions that take the height and depth of a left-half position, so that the two
     // share a texture coordinate.
     std::vector<std::pair<Where, Where>> ties;
@@ -132,6 +137,10 @@ HairData readHair(const std::string& path)
         f.need(r, 2);
         d.reachFrom = r.number(0);
         d.reach = r.number(1);
+    }
+    for (const ContentLine* l : f.all("ease")) {
+        f.need(*l, 6);
+        d.eases.push_back({l->number(0), l->number(1), {l->number(2), l->number(3), l->number(4), l->number(5)}});
     }
     for (const ContentLine* l : f.all("tie")) {
         std::size_t i = 0;
@@ -395,16 +404,23 @@ Model buildFigureHair(const std::string& dataDir)
             pinned.insert(find(pin.at, false));
             pinned.insert(find(pin.at, true));
         }
-        for (int i = 0; i < np; ++i) {
-            const int j = partnerOf[i];
-            const double out = -model.mesh.pos[i].x;
-            if (pinned.count(i) || out <= d.reachFrom)
-                continue;
-            const double span = d.reach - d.reachFrom;
-            model.mesh.pos[i].x = -(d.reachFrom + span * std::tanh((out - d.reachFrom) / span));
-            if (j != i)
-                model.mesh.pos[j].x = 2 * d.mirror - model.mesh.pos[i].x;
-        }
+        auto ease = [&](double from, double limit, const double* box) {
+            for (int i = 0; i < np; ++i) {
+                const int j = partnerOf[i];
+                const Vec3 p = model.mesh.pos[i];
+                const double out = -p.x;
+                if (pinned.count(i) || out <= from ||
+                    (box && (p.y < box[0] || p.y > box[1] || p.z < box[2] || p.z > box[3])))
+                    continue;
+                const double span = limit - from;
+                model.mesh.pos[i].x = -(from + span * std::tanh((out - from) / span));
+                if (j != i)
+                    model.mesh.pos[j].x = 2 * d.mirror - model.mesh.pos[i].x;
+            }
+        };
+        ease(d.reachFrom, d.reach, nullptr);
+        for (const HairData::Ease& e : d.eases)
+            ease(e.from, e.limit, e.box);
     }
     // Off the symmetry: in each listed box the positions nearest its centre, of the right half
     // or on the plane, moved by shares of (dx, dy) growing to the whole (their texture

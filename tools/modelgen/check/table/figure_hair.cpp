@@ -364,26 +364,31 @@ void shapeFacts(const Analysis& a, const std::vector<Fan>& fans, const std::map<
                                      std::to_string(b.to).substr(0, 5) + " other than " + b.what + ": " +
                                      std::to_string(off) + ", first at y " + std::to_string(first));
         }
-        // The temple locks at y 52: |x| 13.3 to 18.1, z -4.4 to 3.7.
+        // The temple locks at y 52: |x| 13.3 to 18.1, z -4.4 to 3.7, over the two locks
+        // together (mirror images in x = 0.0983, so their |x| differ by 0.1966).
         const auto loops = sectionLoops(m, 52 + 1e-7);
         int locks = 0;
+        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
         for (const auto& loop : loops) {
-            double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+            double loopLo = 1e300, loopHi = -1e300;
             for (const Vec2& q : loop) {
-                const double ax = std::fabs(q.u);
-                lo[0] = std::min(lo[0], ax);
-                hi[0] = std::max(hi[0], ax);
+                loopLo = std::min(loopLo, std::fabs(q.u));
+                loopHi = std::max(loopHi, std::fabs(q.u));
+            }
+            if (loopHi - loopLo > 10)
+                continue; // the shell
+            ++locks;
+            for (const Vec2& q : loop) {
+                lo[0] = std::min(lo[0], std::fabs(q.u));
+                hi[0] = std::max(hi[0], std::fabs(q.u));
                 lo[1] = std::min(lo[1], q.v);
                 hi[1] = std::max(hi[1], q.v);
             }
-            if (hi[0] - lo[0] > 10)
-                continue; // the shell
-            ++locks;
-            rep.near(lo[0], 13.3, 0.05, kName + " a temple lock's inner |x| at y 52");
-            rep.near(hi[0], 18.1, 0.05, kName + " a temple lock's outer |x| at y 52");
-            rep.near(lo[1], -4.4, 0.05, kName + " a temple lock's back z at y 52");
-            rep.near(hi[1], 3.7, 0.05, kName + " a temple lock's front z at y 52");
         }
+        rep.near(lo[0], 13.3, 0.05, kName + " a temple lock's inner |x| at y 52");
+        rep.near(hi[0], 18.1, 0.05, kName + " a temple lock's outer |x| at y 52");
+        rep.near(lo[1], -4.4, 0.05, kName + " a temple lock's back z at y 52");
+        rep.near(hi[1], 3.7, 0.05, kName + " a temple lock's front z at y 52");
         rep.equal(locks, 2, kName + " temple locks cut at y 52");
     }
 
@@ -841,8 +846,7 @@ ModelExpect expectFigureHair()
               "normal at (19.215, 37.1462, -12.5162)", "widest angle at (19.215, 37.1462, -12.5162)",
               "smallest triangle area", "largest triangle area",
               "smallest interior angle", "largest interior angle", "shortest edge", "longest edge",
-              "edges folded by more than 90 degrees", "sharpest fold", "reach above the ears", "fringe's smallest x",
-              "horizontal sections from y 39.75 to 53.10", "horizontal sections from y 53.15 to 56.10",
+              "edges folded by more than 90 degrees", "sharpest fold", "horizontal sections from y 39.75 to 53.10", "horizontal sections from y 53.15 to 56.10",
               "horizontal sections from y 56.15 to 66.55", "a temple lock's",
               "back of the head in the mirror plane, y 50 to 57", "front of the tail at y 10 in the mirror plane",
               "positions off the symmetry in ", "positions off the symmetry within the four groups",
