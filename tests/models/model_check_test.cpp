@@ -360,6 +360,43 @@ TEST(ModelFacts, TheEyesAndTheSkinFailWhereBroken)
     }
 }
 
+// Every corner at the position of row `row` moved by d.
+void movePosition(std::vector<mg::FRow>& rows, std::size_t row, mg::Vec3 d)
+{
+    const mg::FRow at = rows[row];
+    for (mg::FRow& r : rows)
+        if (std::memcmp(r.p, at.p, sizeof r.p) == 0) {
+            r.p[0] += static_cast<float>(d.x);
+            r.p[1] += static_cast<float>(d.y);
+            r.p[2] += static_cast<float>(d.z);
+        }
+}
+
+// Every row at the position p (to the float): its position moved by d, its texture
+// coordinate, when given, set to t.
+void changeAt(std::vector<mg::FRow>& rows, mg::Vec3 p, mg::Vec3 d, const float* t = nullptr)
+{
+    for (mg::FRow& r : rows)
+        if (r.p[0] == static_cast<float>(p.x) && r.p[1] == static_cast<float>(p.y) && r.p[2] == static_cast<float>(p.z)) {
+            r.p[0] += static_cast<float>(d.x);
+            r.p[1] += static_cast<float>(d.y);
+            r.p[2] += static_cast<float>(d.z);
+            if (t) {
+                r.t[0] = t[0];
+                r.t[1] = t[1];
+            }
+        }
+}
+
+void shiftAll(std::vector<mg::FRow>& rows, mg::Vec3 d)
+{
+    for (mg::FRow& r : rows) {
+        r.p[0] += static_cast<float>(d.x);
+        r.p[1] += static_cast<float>(d.y);
+        r.p[2] += static_cast<float>(d.z);
+    }
+}
+
 // Facts particular to one model: a change that only that fact sees fails it by name.
 TEST(ModelFacts, ALocalChangeFailsItsFact)
 {
@@ -467,6 +504,146 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
                  std::copy(fan.begin() + 6 * (3 - q), fan.begin() + 6 * (4 - q), rows.begin() + 3 * 522 + 6 * q);
          },
          "right-half faces off the mirror"},
+        {"hair: the first two cage faces sent in the other order", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             // Face 0 is a pentagon (triangles 0 to 9), face 1 a quad (10 to 17).
+             std::rotate(rows.begin(), rows.begin() + 30, rows.begin() + 54);
+         },
+         "cage faces 0, 1 and 2 other than"},
+        {"hair: the first position moved across the mirror plane", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { movePosition(rows, 0, {80, 0, 0}); },
+         "left-half quads with their centroid"},
+        {"hair: one normal component 0.0003 off", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             const mg::FRow at = rows[100];
+             for (mg::FRow& r : rows)
+                 if (std::memcmp(r.p, at.p, sizeof r.p) == 0)
+                     r.n[0] += 0.0003f;
+         },
+         "more than 0.0001 off the rule's rounding"},
+        {"hair: the second telling position moved 0.001", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { movePosition(rows, 1, {0.001, 0, 0}); }, "row 1 x"},
+        {"hair: the tail's tips raised into one", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             for (mg::FRow& r : rows)
+                 if (r.p[1] < 6.7f)
+                     r.p[1] = 6.7f;
+         },
+         "horizontal sections from y 5.830"},
+        {"hair: the temple locks hung lower, to y 30", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             for (mg::FRow& r : rows)
+                 if (r.p[1] < 50 && r.p[2] > -6 && std::fabs(r.p[0]) > 12)
+                     r.p[1] -= 10;
+         },
+         "horizontal sections from y 6.700"},
+        {"hair: the temple locks drawn up into the shell", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             for (mg::FRow& r : rows)
+                 if (r.p[1] < 53.3f && r.p[2] > -9 && std::fabs(r.p[0]) > 10)
+                     r.p[1] = 53.5f;
+         },
+         "temple locks cut at y 52"},
+        {"hair: the inner wall raised under the crown", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             for (mg::FRow& r : rows)
+                 if (r.p[1] > 64 && r.p[1] < 67 && r.p[2] > -9 && r.p[2] < 2 && std::fabs(r.p[0]) < 8)
+                     r.p[1] += 2;
+         },
+         "horizontal sections from y 66.65"},
+        {"hair: the whole shell 0.01 toward the back", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0, 0, -0.01}); },
+         "back of the head at y 53.5 in the mirror plane"},
+        {"hair: the whole shell 0.01 toward the back (the inner wall)", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0, 0, -0.01}); }, "inner wall under the fringe at y 59.9"},
+        {"hair: the whole shell 0.1 up", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0, 0.1, 0}); }, "inner wall's highest point"},
+        {"hair: the whole shell 0.2 up (the tail's front)", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0, 0.2, 0}); }, "front of the tail at y 22"},
+        {"hair: the whole shell 0.1 toward the back (the tail's front at y 10)", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0, 0, -0.1}); }, "front of the tail at y 10"},
+        {"hair: the whole shell 0.1 forward", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0, 0, 0.1}); }, "inner wall at y 42.7"},
+        {"hair: the whole shell 0.1 up (the stated points)", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0, 0.1, 0}); }, "no position at (-14.1532, 39.7148"},
+        {"hair: the whole shell 0.1 up (the widest)", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0, 0.1, 0}); }, "height of a widest position"},
+        {"hair: the whole shell 0.1 across", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0.1, 0, 0}); }, "tail's smallest x"},
+        {"hair: the whole shell 0.1 across (the fringe)", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0.1, 0, 0}); }, "fringe's largest x"},
+        {"hair: the whole shell 0.2 across (above the ears)", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0.2, 0, 0}); }, "reach above the ears"},
+        {"hair: the whole shell 0.2 across (the fringe's side)", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0.2, 0, 0}); }, "fringe's smallest x"},
+        {"hair: a fifth position at the tail's tips", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             // The lowest position above the four tips comes down among them.
+             float next = 1e9f;
+             for (const mg::FRow& r : rows)
+                 if (r.p[1] > 6.3f)
+                     next = std::min(next, r.p[1]);
+             for (mg::FRow& r : rows)
+                 if (r.p[1] == next)
+                     r.p[1] = 6.0f;
+         },
+         "more than four positions at the tail's tips"},
+        {"hair: the right half an exact mirror of the left", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             // Triangle 520 + t mirrors triangle t reversed and swapped within its quad.
+             for (std::size_t q = 0; q < 260; ++q)
+                 for (int k = 0; k < 2; ++k)
+                     for (int c = 0; c < 3; ++c) {
+                         const mg::FRow& from = rows[3 * (2 * q + 1 - k) + (2 - c)];
+                         mg::FRow& to = rows[3 * (520 + 2 * q + k) + c];
+                         to.p[0] = 0.1966f - from.p[0];
+                         to.p[1] = from.p[1];
+                         to.p[2] = from.p[2];
+                     }
+         },
+         "positions off the symmetry: "},
+        {"hair: the right half an exact mirror of the left (the inset)", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             for (std::size_t q = 0; q < 260; ++q)
+                 for (int k = 0; k < 2; ++k)
+                     for (int c = 0; c < 3; ++c) {
+                         const mg::FRow& from = rows[3 * (2 * q + 1 - k) + (2 - c)];
+                         mg::FRow& to = rows[3 * (520 + 2 * q + k) + c];
+                         to.p[0] = 0.1966f - from.p[0];
+                         to.p[1] = from.p[1];
+                         to.p[2] = from.p[2];
+                     }
+         },
+         "0.3688 nearer the plane"},
+        {"hair: the fringe's right face point at its partner's mirror image", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, {2.6804, 54.0836, 12.8231}, {-1.6653, -0.981, 0}); },
+         "no position at (2.6804, 54.0836, 12.8231)"},
+        {"hair: the seam position on the inner wall brought to the plane", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, {-0.1542, 58.2261, -16.3351}, {0.2525, 0, 0}); },
+         "no position at (-0.1542, 58.2261, -16.3351)"},
+        {"hair: the seam position at the back of the cap 0.001 lower", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, {0.0983, 67.7889, -20.6135}, {0, -0.001, 0}); },
+         "no position at (0.0983, 67.7889, -20.6135)"},
+        {"hair: the position behind the right ear at its partner's mirror image", "DrawMeshFigureHair",
+         DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, {19.215, 37.1462, -12.5162}, {-1.1, 1.0, 0}); },
+         "no position at (19.215, 37.1462, -12.5162)"},
+        {"hair: the fringe's face point textured without its offset", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             const float own[2] = {0.9468f, 0.4126f};
+             changeAt(rows, {-0.8185, 53.1026, 12.8231}, {0, 0, 0}, own);
+         },
+         "face point of cage face 23 without (0.9468, 0.4773)"},
+        {"hair: the fringe's lowest position 0.01 lower", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, {-0.8185, 53.1026, 12.8231}, {0, -0.01, 0}); },
+         "fringe's lowest y"},
+        {"hair: a tail tip's texture coordinate one unit lower", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             for (mg::FRow& r : rows)
+                 if (r.p[1] < 6)
+                     r.t[1] -= 0.0001f;
+         },
+         "v of a lowest position"},
         {"tunnel: one grid point's normal a unit off its rounding", "DrawMeshTunnel", DrawMeshTunnel,
          [](std::vector<mg::FRow>& rows) {
              const mg::FRow at = rows[0];
@@ -495,7 +672,10 @@ TEST(Figure, ItsModelsFitTogether)
         for (const DrawEntry& e : kModels)
             if (f == std::string(e.function))
                 sent[f] = rowsOf(e.draw);
-    EXPECT_TRUE(mg::checkFigure(sent).empty()) << joined(mg::checkFigure(sent));
+    std::vector<std::string> gaps;
+    EXPECT_TRUE(mg::checkFigure(sent, &gaps).empty()) << joined(mg::checkFigure(sent));
+    if (!gaps.empty())
+        std::cout << "known gaps of the figure:\n" << joined(gaps);
 
     struct Case {
         const char* what;
@@ -507,6 +687,9 @@ TEST(Figure, ItsModelsFitTogether)
         {"the eyes 1.5 units forward", "DrawMeshFigureEyes", {0, 0, 1.5f}, "from its eye's surface"},
         {"the eyes 3 units back", "DrawMeshFigureEyes", {0, 0, -3}, "not covered by the skin"},
         {"the hair 6 units down", "DrawMeshFigureHair", {0, -6, 0}, "outside the hair"},
+        {"the hair 3 units down", "DrawMeshFigureHair", {0, -3, 0}, "hair positions inside the skin from y"},
+        {"the hair 4 units down", "DrawMeshFigureHair", {0, -4, 0}, "skin positions of the face behind the hair"},
+        {"the hair 6 units forward and 5 across", "DrawMeshFigureHair", {5, 0, 6}, "a temple lock comes within"},
         {"the wings 20 units forward", "DrawMeshFigureWings", {0, 0, 20}, "inside"},
         {"the garment 6 units toward the back", "DrawMeshFigureGarment", {0, 0, -6}, "into the skin"},
     };

@@ -1,8 +1,12 @@
 // The figure's hair, from data/figure_hair.txt: one Catmull-Clark step of a cage whose left
-// half is a disk of nested loops around the shell's cross-section, mirrored in x = 0.0983.
-// Each cage face becomes a fan of quads around its face point, emitted face by face, the
-// left half first. Normals are smooth normals stored turned, (gz, -gx, -gy); texture
-// coordinates a side projection along x.
+// half is given point by point and face by face, mirrored in x = 0.0983. Each cage face
+// becomes a fan of quads around its face point, emitted face by face, the left half first.
+//
+// The texture coordinates are a side projection along x of the divided cage, so the height
+// and depth (y, z) of every position stay those of the division, brought to the stated
+// points by the least change of the cage. Across x the positions are free: each face may
+// push its own positions sideways (a lock is thick across x only), and stated points set
+// their x. Normals are smooth normals stored turned, (gz, -gx, -gy).
 #include "builders.h"
 #include "content_file.h"
 
@@ -16,22 +20,39 @@ namespace mg {
 namespace {
 
 double round4(double v) { return std::round(v * 1e4) / 1e4; }
-double coord(const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
-struct Loop {
-    double x;
-    int points;
-    double front, back, ry, rz, thickness, tail;
+// A position of the divided surface by what it divides: a cage point, edge or face of the
+// left half (indices as in the file).
+struct Where {
+    int kind = 0; // 0 vertex point, 1 edge point, 2 face point
+    int a = 0, b = 0;
 };
+
+struct Pin {
+    Where at;
+    bool right = false;  // the mirror partner of the left-half position, placed as it is
+    bool acrossOnly = false; // x only
+    Vec3 p;
+};
+
 struct HairData {
     double mirror = 0;
-    double cy = 0, cz = 0;
-    std::vector<Loop> loops;
-    std::vector<std::array<double, 3>> tail; // y, z back, z front
-    std::set<int> cut;
-    int pentagons = 0, hexagons = 0;
+    int plane = 0;
+    std::vector<Vec3> points;
+    std::vector<std::vector<int>> faces;
+    std::vector<double> push;
+    std::vector<Pin> pins;
+    double tex[4] = {0, 0, 0, 0};
     std::vector<AxisBound> bounds;
-    std::vector<Vec3> crown;
+    double reachFrom = 0, reach = 0; // across x, unpinned positions beyond -reachFrom ease toward -reach
+    // The same within a band of heights and depths (y from, to, z from, to).
+    struct Ease {
+        double from, limit, box[4];
+    };
+    std::vector<Ease> eases;
+    // Seam positions that take the height and depth of a left-half position, so that the two
+    // share a texture coordinate.
+    std::vector<std::pair<Where, Where>> ties;
     struct OffSymmetry {
         bool plane; // positions on the mirror plane, or the right half's
         int count;
@@ -39,40 +60,92 @@ struct HairData {
         double dx, dy;
     };
     std::vector<OffSymmetry> offSymmetry;
-    int shared = 0;
-    double tieBelow = 0;
     int sideCount = 0;
     double sideInset = 0;
-    double tex[4] = {0, 0, 0, 0};
+    Where volumeAt;
+    double volume = 0;
+    // Texture offsets: a position textured at (y - dy, z - dz) stands at (y, z).
+    std::vector<std::pair<Where, Vec2>> offsets;
 };
+
+Where readWhere(const ContentFile& f, const ContentLine& l, std::size_t& i)
+{
+    Where w;
+    const std::string& kind = l.words.at(i);
+    w.kind = kind == "vertex" ? 0 : kind == "edge" ? 1 : kind == "face" ? 2 : -1;
+    if (w.kind < 0)
+        f.fail(l, "expected vertex, edge or face");
+    f.need(l, i + (w.kind == 1 ? 3 : 2));
+    w.a = static_cast<int>(l.number(i + 1));
+    if (w.kind == 1)
+        w.b = static_cast<int>(l.number(i + 2));
+    i += w.kind == 1 ? 3 : 2;
+    return w;
+}
 
 HairData readHair(const std::string& path)
 {
     const ContentFile f(path);
     HairData d;
     d.mirror = f.one("mirror").number(0);
-    const ContentLine& c = f.one("centre");
-    f.need(c, 2);
-    d.cy = c.number(0);
-    d.cz = c.number(1);
-    for (const ContentLine* l : f.all("loop")) {
-        f.need(*l, 8);
-        d.loops.push_back({l->number(0), static_cast<int>(l->number(1)), l->number(2), l->number(3), l->number(4),
-                           l->number(5), l->number(6), l->number(7)});
-    }
-    for (const ContentLine* l : f.all("tail")) {
+    d.plane = static_cast<int>(f.one("plane").number(0));
+    for (const ContentLine* l : f.all("point")) {
         f.need(*l, 3);
-        d.tail.push_back({l->number(0), l->number(1), l->number(2)});
+        d.points.push_back({l->number(0), l->number(1), l->number(2)});
     }
-    for (const ContentLine* l : f.all("cut"))
-        for (std::size_t i = 0; i < l->words.size(); ++i)
-            d.cut.insert(static_cast<int>(l->number(i)));
-    d.pentagons = static_cast<int>(f.one("pentagons").number(0));
-    d.hexagons = static_cast<int>(f.one("hexagons").number(0));
+    const int n = static_cast<int>(d.points.size());
+    for (const ContentLine* l : f.all("face")) {
+        std::vector<int> face;
+        double push = 0;
+        for (std::size_t i = 0; i < l->words.size(); ++i) {
+            if (l->words[i] == "push") {
+                f.need(*l, i + 2);
+                push = l->number(i + 1);
+                break;
+            }
+            const int p = static_cast<int>(l->number(i));
+            if (p < 0 || p >= n)
+                f.fail(*l, "no such cage point");
+            face.push_back(p);
+        }
+        if (face.size() < 3)
+            f.fail(*l, "a face needs three corners");
+        d.faces.push_back(face);
+        d.push.push_back(push);
+    }
+    for (const ContentLine* l : f.all("pin")) {
+        f.need(*l, 3);
+        Pin pin;
+        std::size_t i = 0;
+        if (l->words[0] == "across") {
+            pin.acrossOnly = true;
+            ++i;
+        }
+        if (l->words[i] == "right") {
+            pin.right = true;
+            ++i;
+        }
+        pin.at = readWhere(f, *l, i);
+        const std::size_t v = i;
+        f.need(*l, v + (pin.acrossOnly ? 1 : 3));
+        pin.p = pin.acrossOnly ? Vec3{l->number(v), 0, 0} : Vec3{l->number(v), l->number(v + 1), l->number(v + 2)};
+        d.pins.push_back(pin);
+    }
     d.bounds = readAxisBounds(f);
-    for (const ContentLine* l : f.all("crown")) {
-        f.need(*l, 3);
-        d.crown.push_back({l->number(0), l->number(1), l->number(2)});
+    {
+        const ContentLine& r = f.one("reach");
+        f.need(r, 2);
+        d.reachFrom = r.number(0);
+        d.reach = r.number(1);
+    }
+    for (const ContentLine* l : f.all("ease")) {
+        f.need(*l, 6);
+        d.eases.push_back({l->number(0), l->number(1), {l->number(2), l->number(3), l->number(4), l->number(5)}});
+    }
+    for (const ContentLine* l : f.all("tie")) {
+        std::size_t i = 0;
+        const Where a = readWhere(f, *l, i);
+        d.ties.push_back({a, readWhere(f, *l, i)});
     }
     for (const ContentLine* l : f.all("offsym")) {
         f.need(*l, 10);
@@ -83,68 +156,30 @@ HairData readHair(const std::string& path)
             o.box[i] = l->number(2 + i);
         d.offSymmetry.push_back(o);
     }
-    const ContentLine& sh = f.one("shared");
-    f.need(sh, 2);
-    d.shared = static_cast<int>(sh.number(0));
-    d.tieBelow = sh.number(1);
-    const ContentLine& s = f.one("sideinset");
-    f.need(s, 2);
-    d.sideCount = static_cast<int>(s.number(0));
-    d.sideInset = s.number(1);
+    for (const ContentLine* l : f.all("offset")) {
+        std::size_t i = 0;
+        const Where w = readWhere(f, *l, i);
+        f.need(*l, i + 2);
+        d.offsets.push_back({w, {l->number(i), l->number(i + 1)}});
+    }
+    const ContentLine& inset = f.one("sideinset");
+    f.need(inset, 2);
+    d.sideCount = static_cast<int>(inset.number(0));
+    d.sideInset = inset.number(1);
+    {
+        const ContentLine& v = f.one("volume");
+        f.need(v, 3);
+        d.volume = v.number(0);
+        std::size_t i = 1;
+        d.volumeAt = readWhere(f, v, i);
+    }
     const ContentLine& t = f.one("texture");
     f.need(t, 4);
     for (int i = 0; i < 4; ++i)
         d.tex[i] = t.number(i);
-    if (d.loops.size() < 2 || d.tail.size() < 2)
-        throw std::runtime_error(path + ": expected loops and a tail");
+    if (n < d.plane || d.faces.empty())
+        throw std::runtime_error(path + ": expected cage points and faces");
     return d;
-}
-
-// The cross-section loop of one cage loop, as a polyline in (y, z), then `points` points
-// evenly along it.
-std::vector<Vec3> loopPoints(const HairData& d, const Loop& l)
-{
-    std::vector<Vec2> line; // (y, z)
-    auto arc = [&](double from, double to, double shrink) {
-        const int steps = 24;
-        for (int i = 0; i <= steps; ++i) {
-            const double a = (from + (to - from) * i / steps) * M_PI / 180.0;
-            line.push_back({d.cy + (l.ry - shrink) * std::sin(a), d.cz + (l.rz - shrink) * std::cos(a)});
-        }
-    };
-    arc(l.front, l.back, 0);
-    const int tailRows = static_cast<int>(d.tail.size());
-    const double reach = l.tail * (tailRows - 1);
-    auto tailAt = [&](double r, int side) {
-        const int i = std::min(static_cast<int>(r), tailRows - 2);
-        const double t = r - i;
-        return Vec2{d.tail[i][0] + (d.tail[i + 1][0] - d.tail[i][0]) * t,
-                    d.tail[i][1 + side] + (d.tail[i + 1][1 + side] - d.tail[i][1 + side]) * t};
-    };
-    if (l.tail > 0) {
-        for (int i = 0; i <= 8; ++i)
-            line.push_back(tailAt(reach * i / 8, 0));
-        for (int i = 8; i >= 0; --i)
-            line.push_back(tailAt(reach * i / 8, 1));
-    }
-    arc(l.back, l.front, l.thickness);
-    // Even spacing along the closed line.
-    std::vector<double> along{0};
-    for (std::size_t i = 1; i <= line.size(); ++i) {
-        const Vec2 a = line[i - 1], b = line[i % line.size()];
-        along.push_back(along.back() + std::hypot(b.u - a.u, b.v - a.v));
-    }
-    std::vector<Vec3> out;
-    for (int k = 0; k < l.points; ++k) {
-        const double s = along.back() * k / l.points;
-        std::size_t i = 1;
-        while (along[i] < s)
-            ++i;
-        const double t = (s - along[i - 1]) / (along[i] - along[i - 1]);
-        const Vec2 a = line[i - 1], b = line[i % line.size()];
-        out.push_back({l.x, a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t});
-    }
-    return out;
 }
 
 } // namespace
@@ -152,138 +187,20 @@ std::vector<Vec3> loopPoints(const HairData& d, const Loop& l)
 Model buildFigureHair(const std::string& dataDir)
 {
     const HairData d = readHair(dataDir + "/figure_hair.txt");
-    // The left half's cage points: the loops, the first on the mirror plane.
-    std::vector<Vec3> cage;
-    std::vector<std::vector<int>> loops;
-    for (const Loop& l : d.loops) {
-        std::vector<int> ids;
-        for (const Vec3& p : loopPoints(d, l)) {
-            ids.push_back(static_cast<int>(cage.size()));
-            cage.push_back(p);
-        }
-        loops.push_back(ids);
-    }
-    // The disk's faces between the loops (quads where both advance, triangles where the longer
-    // one does), and the last loop's polygon as a strip of triangles.
-    std::vector<std::vector<int>> faces;
-    for (std::size_t r = 0; r + 1 < loops.size(); ++r) {
-        const std::vector<int>&p = loops[r], &q = loops[r + 1];
-        const int n = static_cast<int>(p.size()), m = static_cast<int>(q.size());
-        for (int i = 0; i < n; ++i) {
-            const int k0 = i * m / n, k1 = (i + 1) * m / n;
-            if (k1 == k0)
-                faces.push_back({p[i], p[(i + 1) % n], q[k0 % m]});
-            else
-                faces.push_back({p[i], p[(i + 1) % n], q[k1 % m], q[k0 % m]});
-        }
-    }
-    {
-        const std::vector<int>& last = loops.back();
-        const int n = static_cast<int>(last.size());
-        int lo = n - 1, hi = 1;
-        // The band before ran this loop backward; its cap runs it forward.
-        faces.push_back({last[0], last[hi], last[lo]});
-        for (int k = 1; k < n - 2; ++k) {
-            if (k % 2) {
-                faces.push_back({last[lo], last[hi], last[lo - 1]});
-                --lo;
-            } else {
-                faces.push_back({last[lo], last[hi], last[hi + 1]});
-                ++hi;
-            }
-        }
-    }
-    // Cut the listed quads along a diagonal; join triangles and quads into pentagons, and two
-    // quads into hexagons, neighbour by neighbour from the disk's centre outward.
-    {
-        std::vector<std::vector<int>> next;
-        int quad = 0;
-        for (const auto& f : faces) {
-            if (f.size() == 4 && d.cut.count(quad++)) {
-                next.push_back({f[0], f[1], f[2]});
-                next.push_back({f[0], f[2], f[3]});
-            } else {
-                next.push_back(f);
-            }
-        }
-        faces = next;
-        auto shared = [](const std::vector<int>& a, const std::vector<int>& b, int& at, int& bt) {
-            for (std::size_t i = 0; i < a.size(); ++i)
-                for (std::size_t j = 0; j < b.size(); ++j)
-                    if (a[i] == b[(j + 1) % b.size()] && a[(i + 1) % a.size()] == b[j]) {
-                        at = static_cast<int>(i);
-                        bt = static_cast<int>(j);
-                        return true;
-                    }
-            return false;
-        };
-        auto join = [&](std::size_t x, std::size_t y, int at, int bt) {
-            // a's edge at -> at + 1 is b's edge bt + 1 -> bt: walk a up to that edge, then b around.
-            const auto a = faces[x], b = faces[y];
-            std::vector<int> merged;
-            for (std::size_t k = 0; k <= a.size() - 1; ++k)
-                merged.push_back(a[(at + 1 + k) % a.size()]);
-            for (std::size_t k = 2; k < b.size(); ++k)
-                merged.push_back(b[(bt + k) % b.size()]);
-            faces[x] = merged;
-            faces.erase(faces.begin() + y);
-        };
-        auto onPlane = [&](int p) { return p < static_cast<int>(loops[0].size()); };
-        auto make = [&](std::size_t sizeA, std::size_t sizeB, int count) {
-            for (int made = 0; made < count;) {
-                bool any = false;
-                for (std::size_t x = faces.size(); x-- > 0 && made < count;) {
-                    if (faces[x].size() != sizeA)
-                        continue;
-                    for (std::size_t y = faces.size(); y-- > 0;) {
-                        int at, bt;
-                        if (y == x || faces[y].size() != sizeB || !shared(faces[x], faces[y], at, bt))
-                            continue;
-                        if (onPlane(faces[x][at]) && onPlane(faces[x][(at + 1) % faces[x].size()]))
-                            continue;
-                        join(x, y, at, bt);
-                        ++made;
-                        any = true;
-                        break;
-                    }
-                    if (any)
-                        break;
-                }
-                if (!any)
-                    throw std::runtime_error("figure hair: cannot join the faces asked for");
-            }
-        };
-        make(3, 4, d.pentagons);
-        make(4, 4, d.hexagons);
-    }
-    if (faces.size() != 72)
-        throw std::runtime_error("figure hair: the half cage holds " + std::to_string(faces.size()) + " faces, not 72");
-    // Emission order of the left half: a pentagon first (at the side behind the ear), then a
-    // quad and a triangle, then the rest in the disk's order.
-    {
-        auto take = [&](std::size_t size, std::size_t from) {
-            for (std::size_t f = from; f < faces.size(); ++f)
-                if (faces[f].size() == size) {
-                    std::rotate(faces.begin() + from, faces.begin() + f, faces.begin() + f + 1);
-                    return;
-                }
-        };
-        take(5, 0);
-        take(4, 1);
-        take(3, 2);
-    }
-    // The whole cage: the right half mirrored in x = mirror (the plane's points shared), its
-    // faces turned to keep them counter-clockwise seen from outside.
-    const int nLeft = static_cast<int>(cage.size()), onPlane = static_cast<int>(loops[0].size());
+    // The whole cage: the right half mirrored (the plane's points shared), its faces turned to
+    // keep them counter-clockwise seen from outside.
+    std::vector<Vec3> cage = d.points;
+    const int nLeft = static_cast<int>(cage.size());
     std::vector<int> mirrorOf(nLeft);
     for (int p = 0; p < nLeft; ++p) {
-        if (p < onPlane) {
+        if (p < d.plane) {
             mirrorOf[p] = p;
             continue;
         }
         mirrorOf[p] = static_cast<int>(cage.size());
         cage.push_back({2 * d.mirror - cage[p].x, cage[p].y, cage[p].z});
     }
+    std::vector<std::vector<int>> faces = d.faces;
     const std::size_t half = faces.size();
     for (std::size_t f = 0; f < half; ++f) {
         std::vector<int> m{mirrorOf[faces[f][0]]};
@@ -292,27 +209,31 @@ Model buildFigureHair(const std::string& dataDir)
         faces.push_back(m);
     }
     const CatmullClarkWeights st = catmullClarkWeights(faces);
-    // The divided surface: positions as weights, triangles fan by fan.
+    // The divided surface: positions as weights over the cage, triangles fan by fan.
     std::vector<std::map<int, double>> weights;
+    std::vector<std::vector<int>> facesAt; // the cage faces each position touches
     std::map<std::pair<int, int>, int> index; // (kind 0 vertex / 1 edge / 2 face, key) -> position
-    auto position = [&](int kind, int key, const std::map<int, double>& w) {
-        auto [it, fresh] = index.emplace(std::make_pair(kind, key), static_cast<int>(weights.size()));
-        if (fresh)
-            weights.push_back(w);
-        return it->second;
-    };
     const int nCage = static_cast<int>(cage.size());
     auto edgeKey = [&](int a, int b) { return std::min(a, b) * nCage + std::max(a, b); };
+    auto position = [&](int kind, int key, const std::map<int, double>& w, int face) {
+        auto [it, fresh] = index.emplace(std::make_pair(kind, key), static_cast<int>(weights.size()));
+        if (fresh) {
+            weights.push_back(w);
+            facesAt.emplace_back();
+        }
+        facesAt[it->second].push_back(face);
+        return it->second;
+    };
     std::vector<Tri> tris;
     for (std::size_t f = 0; f < faces.size(); ++f) {
         const auto& face = faces[f];
         const int n = static_cast<int>(face.size());
-        const int F = position(2, static_cast<int>(f), st.face[f]);
+        const int F = position(2, static_cast<int>(f), st.face[f], static_cast<int>(f));
         std::vector<int> c(n), e(n);
         for (int k = 0; k < n; ++k) {
             const int a = face[k], b = face[(k + 1) % n];
-            c[k] = position(0, a, st.vertex.at(a));
-            e[k] = position(1, edgeKey(a, b), st.edge.at({std::min(a, b), std::max(a, b)}));
+            c[k] = position(0, a, st.vertex.at(a), static_cast<int>(f));
+            e[k] = position(1, edgeKey(a, b), st.edge.at({std::min(a, b), std::max(a, b)}), static_cast<int>(f));
         }
         for (int k = 0; k < n; ++k) {
             tris.push_back({c[k], e[k], F});
@@ -320,114 +241,190 @@ Model buildFigureHair(const std::string& dataDir)
         }
     }
     const int np = static_cast<int>(weights.size());
-    auto positions = [&]() {
-        std::vector<Vec3> p(np);
-        for (int i = 0; i < np; ++i)
-            for (const auto& [q, w] : weights[i])
-                p[i] = p[i] + cage[q] * w;
-        return p;
+    // Each position's mirror partner (itself on the seam).
+    std::vector<int> partnerOf(np, -1);
+    for (const auto& [k, i] : index) {
+        int j = i;
+        if (k.first == 2)
+            j = index.at({2, k.second < static_cast<int>(half) ? k.second + static_cast<int>(half)
+                                                              : k.second - static_cast<int>(half)});
+        else if (k.first == 0)
+            j = index.at({0, k.second < nLeft ? mirrorOf[k.second]
+                                              : static_cast<int>(std::find(mirrorOf.begin(), mirrorOf.end(), k.second) - mirrorOf.begin())});
+        else {
+            const int a = k.second / nCage, b = k.second % nCage;
+            auto other = [&](int p) {
+                return p < nLeft ? mirrorOf[p] : static_cast<int>(std::find(mirrorOf.begin(), mirrorOf.end(), p) - mirrorOf.begin());
+            };
+            j = index.at({1, edgeKey(other(a), other(b))});
+        }
+        partnerOf[i] = j;
+    }
+    auto find = [&](const Where& w, bool right) {
+        int a = w.a, b = w.b;
+        if (w.kind == 2)
+            return index.at({2, right ? a + static_cast<int>(half) : a});
+        if (right) {
+            a = mirrorOf.at(a);
+            b = w.kind == 1 ? mirrorOf.at(b) : b;
+        }
+        const auto it = index.find({w.kind, w.kind == 0 ? a : edgeKey(a, b)});
+        if (it == index.end())
+            throw std::runtime_error("figure hair: a pin names no position of the surface");
+        return it->second;
     };
-    // The extent: the extreme position of each bound is brought to it, and positions beyond
-    // drawn just inside, by the least move of the left half's cage (the mirror follows).
+    // Named texture offsets (a position and its mirror partner).
+    std::map<int, Vec2> offsetOf;
+    for (const auto& [w, o] : d.offsets) {
+        offsetOf[find(w, false)] = o;
+        offsetOf[find(w, true)] = o;
+    }
+    // Height and depth: the least change of the cage's (y, z) that brings the pinned
+    // positions there and the tied ones together, and keeps every other position within the
+    // stated bounds (one beyond is held just inside, and the change worked out again); the
+    // right half follows its mirror.
     {
+        std::vector<int> leftOf(nCage);
+        for (int p = 0; p < nLeft; ++p)
+            leftOf[mirrorOf[p]] = p, leftOf[p] = p;
         const std::vector<Vec3> base = cage;
-        std::map<std::pair<int, int>, double> want; // (position, axis) -> value
-        std::vector<Vec3> p = positions();
-        for (const AxisBound& b : d.bounds) {
-            int at = 0;
-            for (int i = 1; i < np; ++i)
-                if ((coord(p[i], b.axis) > coord(p[at], b.axis)) == b.max && coord(p[i], b.axis) != coord(p[at], b.axis))
-                    at = i;
-            want[{at, b.axis}] = b.value;
-        }
-        // The crown's points: the positions nearest to them, all three coordinates.
-        for (const Vec3& c : d.crown) {
-            int at = 0;
-            for (int i = 1; i < np; ++i)
-                if (length(p[i] - c) < length(p[at] - c))
-                    at = i;
-            for (int axis = 0; axis < 3; ++axis)
-                want[{at, axis}] = coord(c, axis);
-        }
-        // Shared texture coordinates: a position of the plane near the crown and its nearest
-        // left neighbour at one y and z, so that the neighbour's pair shares its coordinate.
-        std::vector<std::pair<int, int>> ties;
-        {
-            std::vector<int> plane;
-            for (int i = 0; i < np; ++i)
-                if (std::fabs(p[i].x - d.mirror) < 1e-9 && !want.count({i, 1}) && p[i].y < d.tieBelow)
-                    plane.push_back(i);
-            std::sort(plane.begin(), plane.end(), [&](int a, int b) { return p[a].y > p[b].y; });
-            for (int i : plane) {
-                if (static_cast<int>(ties.size()) == d.shared)
-                    break;
-                int best = -1;
-                for (int j = 0; j < np; ++j)
-                    if (p[j].x < d.mirror - 1e-6 && !want.count({j, 1}) && (best < 0 || length(p[j] - p[i]) < length(p[best] - p[i])))
-                        best = j;
-                ties.push_back({i, best});
+        auto coord = [](const Vec3& v, int axis) { return axis == 1 ? v.y : v.z; };
+        // A row over the left half's (y, z): the weights of position i (minus those of j).
+        auto addRow = [&](std::vector<std::vector<double>>& rows, std::vector<double>& values, int axis, int i, int j,
+                          double want, double weight = 100) {
+            std::vector<double> row(2 * nLeft, 0);
+            double now = 0;
+            for (const auto& [q, w] : weights[i]) {
+                now += w * coord(base[q], axis);
+                row[2 * leftOf[q] + axis - 1] += w;
             }
-        }
-        const std::map<std::pair<int, int>, double> stated = want;
-        for (int round = 0; round < 12; ++round) {
-            // Unknowns: the left half's cage points off the plane (3 each) and on it (y and z).
+            if (j >= 0)
+                for (const auto& [q, w] : weights[j]) {
+                    now -= w * coord(base[q], axis);
+                    row[2 * leftOf[q] + axis - 1] -= w;
+                }
+            for (double& r : row)
+                r *= weight;
+            rows.push_back(row);
+            values.push_back(weight * (want - now));
+        };
+        std::map<std::pair<int, int>, double> held; // (position, axis) -> value
+        std::set<int> fixed;
+        for (const Pin& pin : d.pins)
+            if (!pin.right && !pin.acrossOnly)
+                fixed.insert(find(pin.at, false));
+        for (const auto& [seam, left] : d.ties)
+            fixed.insert(find(seam, false));
+        for (int round = 0; round < 16; ++round) {
             std::vector<std::vector<double>> rows;
             std::vector<double> values;
-            auto addRow = [&](int i, int axis, double sign, std::vector<double>& row) {
-                double now = 0;
-                for (const auto& [q, w] : weights[i]) {
-                    now += w * coord(base[q], axis);
-                    const int left = q < nLeft ? q : static_cast<int>(std::find(mirrorOf.begin(), mirrorOf.end(), q) - mirrorOf.begin());
-                    const double mirrored = (q >= nLeft && axis == 0) ? -1 : 1;
-                    if (left < onPlane && axis == 0)
-                        continue;
-                    row[3 * left + axis] += sign * w * mirrored;
+            for (const Pin& pin : d.pins)
+                if (!pin.right && !pin.acrossOnly) {
+                    const int i = find(pin.at, false);
+                    const Vec2 o = offsetOf.count(i) ? offsetOf.at(i) : Vec2{0, 0};
+                    addRow(rows, values, 1, i, -1, pin.p.y - o.u);
+                    addRow(rows, values, 2, i, -1, pin.p.z - o.v);
                 }
-                return now;
-            };
-            for (const auto& [key, v] : want) {
-                std::vector<double> row(3 * nLeft, 0);
-                const double now = addRow(key.first, key.second, 1, row);
-                rows.push_back(row);
-                values.push_back(v - now);
+            for (const auto& [seam, left] : d.ties) {
+                const int i = find(seam, false), j = find(left, false);
+                addRow(rows, values, 1, i, j, 0);
+                addRow(rows, values, 2, i, j, 0);
             }
-            for (const auto& [i, j] : ties)
-                for (int axis : {1, 2}) {
-                    std::vector<double> row(3 * nLeft, 0);
-                    const double now = addRow(i, axis, 1, row) - addRow(j, axis, -1, row);
-                    rows.push_back(row);
-                    values.push_back(-now);
-                }
+            for (const auto& [key, v] : held)
+                addRow(rows, values, key.second, key.first, -1, v, 1);
+            if (rows.empty())
+                break;
             const std::vector<double> x = leastChange(rows, values);
-            for (int q = 0; q < nLeft; ++q) {
-                cage[q] = base[q] + Vec3{x[3 * q], x[3 * q + 1], x[3 * q + 2]};
-                if (q >= onPlane)
-                    cage[mirrorOf[q]] = {2 * d.mirror - cage[q].x, cage[q].y, cage[q].z};
+            for (int q = 0; q < nCage; ++q) {
+                cage[q].y = base[q].y + x[2 * leftOf[q]];
+                cage[q].z = base[q].z + x[2 * leftOf[q] + 1];
             }
-            p = positions();
             bool more = false;
-            for (const AxisBound& b : d.bounds)
-                for (int i = 0; i < np; ++i) {
-                    const double c = coord(p[i], b.axis);
-                    if (!stated.count({i, b.axis}) && !want.count({i, b.axis}) &&
-                        (b.max ? c > b.value + 1e-7 : c < b.value - 1e-7)) {
-                        want[{i, b.axis}] = b.value + (b.max ? -0.0003 : 0.0003);
+            for (int i = 0; i < np; ++i) {
+                if (fixed.count(i))
+                    continue;
+                Vec3 p;
+                for (const auto& [q, w] : weights[i])
+                    p = p + cage[q] * w;
+                for (const AxisBound& b : d.bounds) {
+                    if (b.axis == 0 || held.count({i, b.axis}))
+                        continue;
+                    const double c = coord(p, b.axis);
+                    if (b.max ? c > b.value - 0.0002 : c < b.value + 0.0002) {
+                        held[{i, b.axis}] = b.value + (b.max ? -0.0003 : 0.0003);
                         more = true;
                     }
                 }
+            }
             if (!more)
                 break;
         }
     }
-
     Model model;
-    model.mesh.pos = positions();
-    // The texture coordinates follow the positions as divided; the moves below keep them.
+    model.mesh.pos.assign(np, Vec3{});
+    for (int i = 0; i < np; ++i)
+        for (const auto& [q, w] : weights[i])
+            model.mesh.pos[i] = model.mesh.pos[i] + cage[q] * w;
+    // The texture coordinates follow the division; what moves below moves across x only.
     std::vector<Vec2> tex(np);
     for (int i = 0; i < np; ++i)
         tex[i] = {round4(d.tex[0] * model.mesh.pos[i].z + d.tex[1]), round4(d.tex[2] * model.mesh.pos[i].y + d.tex[3])};
+    // Named texture offsets: the position stands at its textured place moved by (dy, dz).
+    for (const auto& [i, o] : offsetOf) {
+        model.mesh.pos[i].y += o.u;
+        model.mesh.pos[i].z += o.v;
+    }
+    // Sideways: each position moves by the mean push of the faces it touches (a face's
+    // mirror pushes the other way).
+    for (int i = 0; i < np; ++i) {
+        double dx = 0;
+        for (int f : facesAt[i])
+            dx += static_cast<std::size_t>(f) < half ? d.push[f] : -d.push[f - half];
+        model.mesh.pos[i].x += dx / static_cast<double>(facesAt[i].size());
+    }
+    // Pinned positions across x, the left half's with their mirror partners.
+    for (const Pin& pin : d.pins) {
+        if (pin.right)
+            continue;
+        const int i = find(pin.at, pin.right);
+        model.mesh.pos[i].x = pin.p.x;
+        if (pin.right && !pin.acrossOnly) {
+            model.mesh.pos[i].y = pin.p.y;
+            model.mesh.pos[i].z = pin.p.z;
+        }
+        const int j = find(pin.at, true);
+        if (j != i)
+            model.mesh.pos[j].x = 2 * d.mirror - pin.p.x;
+    }
+    // Across x, unpinned positions beyond reachFrom ease toward reach and never pass it
+    // (partners follow).
+    {
+        std::set<int> pinned;
+        for (const Pin& pin : d.pins) {
+            pinned.insert(find(pin.at, false));
+            pinned.insert(find(pin.at, true));
+        }
+        auto ease = [&](double from, double limit, const double* box) {
+            for (int i = 0; i < np; ++i) {
+                const int j = partnerOf[i];
+                const Vec3 p = model.mesh.pos[i];
+                const double out = -p.x;
+                if (pinned.count(i) || out <= from ||
+                    (box && (p.y < box[0] || p.y > box[1] || p.z < box[2] || p.z > box[3])))
+                    continue;
+                const double span = limit - from;
+                model.mesh.pos[i].x = -(from + span * std::tanh((out - from) / span));
+                if (j != i)
+                    model.mesh.pos[j].x = 2 * d.mirror - model.mesh.pos[i].x;
+            }
+        };
+        ease(d.reachFrom, d.reach, nullptr);
+        for (const HairData::Ease& e : d.eases)
+            ease(e.from, e.limit, e.box);
+    }
     // Off the symmetry: in each listed box the positions nearest its centre, of the right half
-    // or on the plane, moved by shares of (dx, dy) growing to the whole.
+    // or on the plane, moved by shares of (dx, dy) growing to the whole (their texture
+    // coordinates stay).
     for (const HairData::OffSymmetry& o : d.offSymmetry) {
         const Vec3 centre{0.5 * (o.box[0] + o.box[1]), 0.5 * (o.box[2] + o.box[3]), 0.5 * (o.box[4] + o.box[5])};
         std::vector<int> in;
@@ -457,13 +454,48 @@ Model buildFigureHair(const std::string& dataDir)
         for (int i = 0; i < np; ++i)
             if (model.mesh.pos[i].x > d.mirror + 1e-6)
                 right.push_back(i);
-        std::sort(right.begin(), right.end(), [&](int a, int b) { return model.mesh.pos[a].x > model.mesh.pos[b].x; });
+        std::stable_sort(right.begin(), right.end(), [&](int a, int b) { return model.mesh.pos[a].x > model.mesh.pos[b].x; });
         for (int k = 0; k < d.sideCount && k < static_cast<int>(right.size()); ++k)
             model.mesh.pos[right[k]].x -= d.sideInset;
+    }
+    // The right half's pins place a position off the symmetry; its texture coordinate stays
+    // its partner's.
+    for (const Pin& pin : d.pins) {
+        if (!pin.right)
+            continue;
+        const int i = find(pin.at, true);
+        model.mesh.pos[i].x = pin.p.x;
+        if (!pin.acrossOnly) {
+            model.mesh.pos[i].y = pin.p.y;
+            model.mesh.pos[i].z = pin.p.z;
+        }
     }
     for (Vec3& v : model.mesh.pos)
         v = {round4(v.x), round4(v.y), round4(v.z)};
     model.mesh.tri = tris;
+    // The enclosed volume: one position and its partner moved across x, apart or together,
+    // by the amount the volume asks (it changes linearly with that move).
+    {
+        const int i = find(d.volumeAt, false), j = find(d.volumeAt, true);
+        const Vec3 pi = model.mesh.pos[i], pj = model.mesh.pos[j];
+        auto at = [&](double dx) {
+            model.mesh.pos[i].x = round4(pi.x - dx);
+            model.mesh.pos[j].x = round4(pj.x + dx);
+            return signedVolume(model.mesh);
+        };
+        const double v0 = at(0), v1 = at(1);
+        double dx = round4((d.volume - v0) / (v1 - v0));
+        // Nearest four-decimal move, then a step either way if the rounding missed.
+        double best = dx, miss = std::fabs(at(dx) - d.volume);
+        for (double step : {-0.0001, 0.0001, -0.0002, 0.0002}) {
+            const double m = std::fabs(at(dx + step) - d.volume);
+            if (m < miss) {
+                miss = m;
+                best = dx + step;
+            }
+        }
+        at(best);
+    }
     model.cornerNormal = angleWeightedNormals(model.mesh, Mat3{}, nullptr, permuteMat(2, 1, 0, -1, 1, -1));
     for (const Tri& t : tris)
         for (int c : t)

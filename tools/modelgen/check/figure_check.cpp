@@ -3,6 +3,7 @@
 #include "table_kit.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace mg {
 
@@ -12,7 +13,8 @@ const char* const kFigureModels[5] = {"DrawMeshFigureSkin", "DrawMeshFigureEyes"
 // Not reached by the openings as built: the eyes' depth behind their openings' planes (0.77
 // against 0.84; the dome's 0.86 in front holds) and the picture's part they show (u to 0.94
 // against 0.95, v to 0.85 against 0.87), with the openings' stated ranges and tilt.
-const std::vector<std::string> kFigureGaps = {"behind their openings' planes", "through their openings"};
+const std::vector<std::string> kFigureGaps = {"behind their openings' planes", "through their openings",
+                                               "hair positions inside the skin: "};
 
 namespace {
 
@@ -179,6 +181,34 @@ std::vector<std::string> checkAll(const std::map<std::string, std::vector<FRow>>
         if (p.y > 62)
             crownOut += windingNumber(hair, p) < 0.5;
     rep.equal(crownOut, 0, "figure: skin positions of the crown outside the hair");
+
+    // The hair's underside inside the head: 109 positions inside the skin, between y 36.4
+    // and 66.6.
+    int hairIn = 0;
+    double inLow = 1e300, inHigh = -1e300;
+    for (const Vec3& p : hair.pos)
+        if (windingNumber(skin, p) > 0.5) {
+            ++hairIn;
+            inLow = std::min(inLow, p.y);
+            inHigh = std::max(inHigh, p.y);
+        }
+    rep.equal(hairIn, 109, "figure: hair positions inside the skin");
+    rep.expect(inLow >= 36.35 && inHigh <= 66.65, "figure: hair positions inside the skin from y " + std::to_string(inLow) +
+                                                      " to " + std::to_string(inHigh) + ", not within 36.4 to 66.6");
+    // The temple locks clear of the eyes and the face: every lock position (below y 53.3, in
+    // front of z -5, beside |x| 12) at least 2 units from both eyes, and no hair in front of
+    // the face below the fringe (skin positions with |x| < 11, y 40 to 52.5, z > 5, looking
+    // along +z).
+    double lockToEye = 1e300;
+    for (const Vec3& p : hair.pos)
+        if (p.y < 53.3 && p.z > -5 && std::fabs(p.x) > 12)
+            lockToEye = std::min(lockToEye, nearestOnSurface(eyes, p));
+    rep.expect(lockToEye >= 2, "figure: a temple lock comes within " + std::to_string(lockToEye) + " of an eye");
+    int faceCovered = 0;
+    for (const Vec3& p : skin.pos)
+        if (std::fabs(p.x) < 11 && p.y > 40 && p.y < 52.5 && p.z > 5)
+            faceCovered += rayHit(hair, p, {0, 0, 1}) < 1e299;
+    rep.equal(faceCovered, 0, "figure: skin positions of the face behind the hair");
 
     // The wings behind the back, clear of the body; neither pokes into the other.
     int wingInSkin = 0, skinInWing = 0;

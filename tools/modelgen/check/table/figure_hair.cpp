@@ -17,6 +17,620 @@ struct Fan {
     int firstTriangle, corners;
 };
 
+
+// The loops in which the plane y = c cuts the surface: segments between edge crossings,
+// joined where they share a crossing; each loop as its crossing points in (x, z).
+std::vector<std::vector<Vec2>> sectionLoops(const Mesh& m, double c)
+{
+    std::map<std::pair<int, int>, int> node; // crossed edge -> node
+    std::vector<Vec2> at;
+    std::vector<std::vector<int>> next;
+    auto crossing = [&](int a, int b) {
+        const std::pair<int, int> key{std::min(a, b), std::max(a, b)};
+        auto [it, fresh] = node.emplace(key, static_cast<int>(at.size()));
+        if (fresh) {
+            const Vec3 p = m.pos[a], q = m.pos[b];
+            const double s = (c - p.y) / (q.y - p.y);
+            at.push_back({p.x + (q.x - p.x) * s, p.z + (q.z - p.z) * s});
+            next.emplace_back();
+        }
+        return it->second;
+    };
+    for (const Tri& t : m.tri) {
+        std::vector<int> ends;
+        for (int k = 0; k < 3; ++k) {
+            const int a = t[k], b = t[(k + 1) % 3];
+            if ((m.pos[a].y < c) != (m.pos[b].y < c))
+                ends.push_back(crossing(a, b));
+        }
+        if (ends.size() == 2) {
+            next[ends[0]].push_back(ends[1]);
+            next[ends[1]].push_back(ends[0]);
+        }
+    }
+    std::vector<std::vector<Vec2>> loops;
+    std::vector<char> seen(at.size(), 0);
+    for (std::size_t s = 0; s < at.size(); ++s) {
+        if (seen[s])
+            continue;
+        std::vector<Vec2> loop;
+        int prev = -1, cur = static_cast<int>(s);
+        while (cur >= 0 && !seen[cur]) {
+            seen[cur] = 1;
+            loop.push_back(at[cur]);
+            int go = -1;
+            for (int n : next[cur])
+                if (n != prev && !seen[n])
+                    go = n;
+            prev = cur;
+            cur = go;
+        }
+        loops.push_back(loop);
+    }
+    return loops;
+}
+
+bool insidePolygon(const std::vector<Vec2>& poly, Vec2 p)
+{
+    bool in = false;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+        if ((poly[i].v > p.v) != (poly[j].v > p.v) &&
+            p.u < (poly[j].u - poly[i].u) * (p.v - poly[i].v) / (poly[j].v - poly[i].v) + poly[i].u)
+            in = !in;
+    return in;
+}
+
+// Whether some loop of the section lies inside another.
+bool nested(const std::vector<std::vector<Vec2>>& loops)
+{
+    for (std::size_t i = 0; i < loops.size(); ++i)
+        for (std::size_t j = 0; j < loops.size(); ++j)
+            if (i != j && !loops[j].empty() && insidePolygon(loops[i], loops[j][0]))
+                return true;
+    return false;
+}
+
+// Where the profile in the mirror plane (the loop of positions shared by the halves, in
+// (y, z)) crosses the height y, sorted by z.
+std::vector<double> profileAt(const std::vector<Vec3>& profile, double y)
+{
+    std::vector<double> z;
+    for (std::size_t i = 0; i < profile.size(); ++i) {
+        const Vec3 a = profile[i], b = profile[(i + 1) % profile.size()];
+        if ((a.y < y) != (b.y < y))
+            z.push_back(a.z + (b.z - a.z) * (y - a.y) / (b.y - a.y));
+    }
+    std::sort(z.begin(), z.end());
+    return z;
+}
+
+
+// A position of the stream equal to p (to the float).
+bool hasPosition(const Mesh& m, Vec3 p)
+{
+    for (const Vec3& q : m.pos)
+        if (std::fabs(q.x - p.x) <= kWideSlack && std::fabs(q.y - p.y) <= kWideSlack && std::fabs(q.z - p.z) <= kWideSlack)
+            return true;
+    return false;
+}
+
+std::string str(Vec3 p)
+{
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "(%.4f, %.4f, %.4f)", p.x, p.y, p.z);
+    return buf;
+}
+
+// The texture offset regions: count, position ranges (x, y, z) and offset (dy, dz).
+struct OffsetRegion {
+    const char* name;
+    int count;
+    double box[6];
+    double dy, dz;
+};
+const OffsetRegion kRegions[7] = {
+    {"back of the cap", 63, {-15.99, 16.18, 47.85, 67.79, -26.73, -20.15}, 0.3067, -0.6373},
+    {"upper temple locks", 26, {-17.71, 17.9, 46.5, 50.78, -1.87, 2.26}, -0.9912, 0.125},
+    {"lower temple locks", 24, {-15.5, 15.7, 39.71, 44.71, -1.2, 1.42}, -1.3314, 0.2495},
+    {"under the fringe", 10, {-11.36, 11.55, 56.91, 57.51, 9.83, 11.16}, 0.3849, 0.0469},
+    {"low on the back of the head", 9, {-10.02, 10.21, 40.11, 42.15, -25.25, -23.16}, 0.1556, 1.2597},
+    {"nape", 9, {-15.65, 15.85, 29.42, 34.14, -19.42, -15.98}, 0.6178, -1.3422},
+    {"front of the tail", 6, {-13.19, 13.39, 24.58, 24.75, -21.72, -21.18}, 0.6342, -0.6596},
+};
+
+Vec2 projection(Vec3 p, double dy, double dz)
+{
+    return {round4(0.0187969 * (p.z - dz) + 0.7058125), round4(0.0303851 * (p.y - dy) - 1.2008774)};
+}
+
+void shapeFacts(const Analysis& a, const std::vector<Fan>& fans, const std::map<int, int>& kind,
+                const std::map<int, int>& partner, std::map<int, Vec2>& texAt, Report& rep)
+{
+    const Mesh& m = a.mesh;
+    auto P = [&](std::size_t t, int c) { return a.cornerPos[3 * t + c]; };
+
+    // The cage: its first three faces, and how many faces meet at each cage point (the quads
+    // whose q0 is its vertex point).
+    rep.expect(fans[0].corners == 5 && fans[1].corners == 4 && fans[2].corners == 3,
+               kName + " cage faces 0, 1 and 2 other than a pentagon, a quad and a triangle");
+    std::map<int, int> quadsAt;
+    for (std::size_t t = 0; t < a.rows.size() / 3; t += 2)
+        quadsAt[P(t, 0)]++;
+    std::map<int, int> valence;
+    for (const auto& [p, n] : quadsAt)
+        valence[n]++;
+    const std::map<int, int> wantValence{{2, 4}, {3, 22}, {4, 50}, {5, 18}, {6, 13}, {7, 10}, {8, 1}};
+    std::string got;
+    for (const auto& [n, count] : valence)
+        got += " " + std::to_string(count) + "x" + std::to_string(n);
+    rep.expect(valence == wantValence, kName + " cage points by their faces:" + got +
+                                           " instead of 4x2 22x3 50x4 18x5 13x6 10x7 1x8");
+    // The left half: every quad's centroid on the -x side of the mirror plane.
+    int leftOver = 0;
+    for (std::size_t q = 0; q < 260; ++q) {
+        const double x = (m.pos[P(2 * q, 0)].x + m.pos[P(2 * q, 1)].x + m.pos[P(2 * q, 2)].x + m.pos[P(2 * q + 1, 1)].x) / 4;
+        leftOver += x >= kMirror;
+    }
+    rep.equal(leftOver, 0, kName + " left-half quads with their centroid at x >= 0.0983");
+
+    // Normals: each component the rule's, rounded to four decimals.
+    const std::vector<Vec3> rule = angleWeightedNormals(m, Mat3{}, nullptr, permuteMat(2, 1, 0, -1, 1, -1));
+    int offRound = 0;
+    for (std::size_t i = 0; i < a.rows.size(); ++i) {
+        const Vec3 n = a.n(i), r = rule[i];
+        offRound += std::fabs(n.x - r.x) > 0.0001 + 0.00005 + kFloatSlack ||
+                    std::fabs(n.y - r.y) > 0.0001 + 0.00005 + kFloatSlack || std::fabs(n.z - r.z) > 0.0001 + 0.00005 + kFloatSlack;
+    }
+    rep.equal(offRound, 0, kName + " normals more than 0.0001 off the rule's rounding in a component");
+    // On the mirror plane: 22 normals with a second component of 0; the other three
+    // -0.0129, -0.0002 and 0.0019.
+    std::map<int, Vec3> normalAt;
+    for (std::size_t i = 0; i < a.rows.size(); ++i)
+        normalAt[a.cornerPos[i]] = a.n(i);
+    int zeroY = 0;
+    std::vector<double> others;
+    for (const auto& [p, q] : partner)
+        if (p == q && std::fabs(m.pos[p].x - kMirror) <= kFloatSlack) {
+            if (normalAt[p].y == 0)
+                ++zeroY;
+            else
+                others.push_back(round4(normalAt[p].y));
+        }
+    std::sort(others.begin(), others.end());
+    rep.expect(zeroY == 22 && others == std::vector<double>{-0.0129, -0.0002, 0.0019},
+               kName + " normals on the mirror plane: " + std::to_string(zeroY) +
+                   " with a second component of 0, not 22 and the three -0.0129, -0.0002, 0.0019");
+    // The position where one triangle meets it at 160 degrees.
+    {
+        const Vec3 at{19.215, 37.1462, -12.5162};
+        bool found = false;
+        for (std::size_t i = 0; i < a.rows.size() && !found; ++i)
+            if (length(a.p(i) - at) <= kWideSlack) {
+                found = true;
+                const Vec3 n = a.n(i);
+                rep.expect(std::fabs(n.x - 0.192) <= kFloatSlack && std::fabs(n.y + 0.6258) <= kFloatSlack &&
+                               std::fabs(n.z - 0.756) <= kFloatSlack,
+                           kName + " normal at (19.215, 37.1462, -12.5162) other than (0.192, -0.6258, 0.756)");
+                double widest = 0;
+                for (const Tri& t : m.tri)
+                    for (int k = 0; k < 3; ++k)
+                        if (length(m.pos[t[k]] - at) <= kWideSlack)
+                            widest = std::max(widest, angleDeg(m.pos[t[(k + 1) % 3]] - m.pos[t[k]], m.pos[t[(k + 2) % 3]] - m.pos[t[k]]));
+                rep.near(widest, 160, 0.5, kName + " widest angle at (19.215, 37.1462, -12.5162)");
+            }
+        rep.expect(found, kName + " no position at (19.215, 37.1462, -12.5162)");
+    }
+
+    // Triangles: areas, interior angles and edges within their stated ranges, reaching them.
+    double area[2] = {1e300, 0}, angle[2] = {1e300, 0}, edge[2] = {1e300, 0};
+    for (const Tri& t : m.tri) {
+        const double ar = triangleArea(m, t);
+        area[0] = std::min(area[0], ar);
+        area[1] = std::max(area[1], ar);
+        for (int k = 0; k < 3; ++k) {
+            const Vec3 p = m.pos[t[k]], q = m.pos[t[(k + 1) % 3]], r = m.pos[t[(k + 2) % 3]];
+            const double g = angleDeg(q - p, r - p), e = length(q - p);
+            angle[0] = std::min(angle[0], g);
+            angle[1] = std::max(angle[1], g);
+            edge[0] = std::min(edge[0], e);
+            edge[1] = std::max(edge[1], e);
+        }
+    }
+    rep.near(area[0], 0.4817, 0.00005, kName + " smallest triangle area");
+    rep.near(area[1], 36.14, 0.005, kName + " largest triangle area");
+    rep.near(angle[0], 5.59, 0.005, kName + " smallest interior angle");
+    rep.near(angle[1], 164.76, 0.005, kName + " largest interior angle");
+    rep.near(edge[0], 0.6543, 0.00005, kName + " shortest edge");
+    rep.near(edge[1], 22.4413, 0.00005, kName + " longest edge");
+    // Folds: 19 edges whose two triangles' normals differ by more than 90 degrees, the
+    // sharpest 161.2 at the edge from (18.4472, 53.9189, -8.2756) to (17.9019, 50.78,
+    // -1.8703) and at its mirror image.
+    {
+        std::map<std::pair<int, int>, std::vector<Vec3>> faceNormals;
+        for (const Tri& t : m.tri) {
+            const Vec3 n = normalized(cross(m.pos[t[1]] - m.pos[t[0]], m.pos[t[2]] - m.pos[t[0]]));
+            for (int k = 0; k < 3; ++k)
+                faceNormals[{std::min(t[k], t[(k + 1) % 3]), std::max(t[k], t[(k + 1) % 3])}].push_back(n);
+        }
+        int folds = 0;
+        double sharpest = 0;
+        std::pair<int, int> at{0, 0};
+        for (const auto& [e, ns] : faceNormals)
+            if (ns.size() == 2) {
+                const double g = angleDeg(ns[0], ns[1]);
+                folds += g > 90;
+                if (g > sharpest) {
+                    sharpest = g;
+                    at = e;
+                }
+            }
+        rep.equal(folds, 19, kName + " edges folded by more than 90 degrees");
+        rep.near(sharpest, 161.2, 0.05, kName + " sharpest fold");
+        const Vec3 u = m.pos[at.first], v = m.pos[at.second];
+        const Vec3 p{18.4472, 53.9189, -8.2756}, q{17.9019, 50.78, -1.8703};
+        const Vec3 pm{kMirror * 2 - p.x, p.y, p.z}, qm{kMirror * 2 - q.x, q.y, q.z};
+        auto same = [](Vec3 s, Vec3 t) { return length(s - t) <= kWideSlack; };
+        rep.expect((same(u, p) && same(v, q)) || (same(u, q) && same(v, p)) || (same(u, pm) && same(v, qm)) ||
+                       (same(u, qm) && same(v, pm)),
+                   kName + " sharpest fold at " + str(u) + " - " + str(v) + ", not at (18.4472, 53.9189, -8.2756) - "
+                                                                           "(17.9019, 50.78, -1.8703) or its mirror");
+    }
+
+    // Reference points of the shell.
+    const Vec3 stated[] = {
+        {-2.2792, 71.7244, -7.2209}, {0.0983, 71.7244, -7.2209}, {2.4758, 71.7244, -7.2209}, // crown
+        {0.0983, 13.9273, -35.7035}, {-0.4151, 56.9217, 14.8212},                              // back, front
+        {-0.8185, 53.1026, 12.8231}, {2.6804, 54.0836, 12.8231},                               // fringe face points
+        {-14.1532, 39.7148, -0.4414}, {14.3498, 39.7148, -0.4414},                             // temple locks
+        {-7.203, 5.8264, -32.9614}, {7.3996, 5.8264, -32.9614},                                // tail tips
+        {-3.0488, 6.2381, -33.6446}, {3.2454, 6.2381, -33.6446},
+        {-0.1542, 58.2261, -16.3351}, {0.0983, 67.7889, -20.6135},
+    };
+    for (const Vec3& p : stated)
+        rep.expect(hasPosition(m, p), kName + " no position at " + str(p));
+    // Face points of cage faces 23 and 95 share (0.9468, 0.4773).
+    for (int f : {23, 95}) {
+        const Vec2 t = a.t(3 * fans[f].firstTriangle + 2);
+        rep.expect(std::fabs(t.u - 0.9468) <= kFloatSlack && std::fabs(t.v - 0.4773) <= kFloatSlack,
+                   kName + " face point of cage face " + std::to_string(f) + " without (0.9468, 0.4773)");
+    }
+    // The widest positions, at y 43.826; above the ears x about 18.5.
+    double above = 0;
+    for (const Vec3& p : m.pos) {
+        if (std::fabs(p.x + 20.7127) <= kWideSlack || std::fabs(p.x - 20.5405) <= kWideSlack)
+            rep.near(p.y, 43.826, kWideSlack, kName + " height of a widest position");
+        if (p.y > 50)
+            above = std::max(above, std::fabs(p.x));
+    }
+    rep.near(above, 18.5, 0.05, kName + " reach above the ears");
+    // The four lowest positions; the tail's width; the fringe's extent and lowest height.
+    std::vector<double> ys;
+    double tailLo = 1e300, tailHi = -1e300, fringeLo = 1e300, fringeHi = -1e300, fringeLow = 1e300;
+    for (const Vec3& p : m.pos) {
+        ys.push_back(p.y);
+        if (p.y < 37.1) { // below the sides behind the ears (from y 37.1462)
+            tailLo = std::min(tailLo, p.x);
+            tailHi = std::max(tailHi, p.x);
+        }
+        if (p.z > 9.5 && p.y < 60) {
+            fringeLo = std::min(fringeLo, p.x);
+            fringeHi = std::max(fringeHi, p.x);
+            fringeLow = std::min(fringeLow, p.y);
+        }
+    }
+    std::sort(ys.begin(), ys.end());
+    rep.near(ys[4], 6.2381, 0.5, kName + " fifth lowest position (four lowest at the tail's tips)");
+    rep.expect(ys[4] > 6.2381 + kWideSlack, kName + " more than four positions at the tail's tips");
+    rep.near(tailLo, -16.4801, kWideSlack, kName + " tail's smallest x");
+    rep.near(tailHi, 16.6768, kWideSlack, kName + " tail's largest x");
+    rep.near(fringeLo, -7.7, 0.05, kName + " fringe's smallest x");
+    rep.near(fringeHi, 8.9, 0.05, kName + " fringe's largest x");
+    rep.near(fringeLow, 53.1026, kWideSlack, kName + " fringe's lowest y");
+
+    // Horizontal sections: loop counts per band of heights, sampled every 0.05.
+    {
+        struct Band {
+            double from, to;
+            int loops[2]; // allowed counts
+            int nestedWanted; // 1: two nested loops; 0: none nested; -1: not asked
+            const char* what;
+        };
+        const Band bands[] = {
+            {5.83, 6.65, {2, 2}, 0, "two loops (the tail's tips)"},
+            {6.70, 39.70, {1, 1}, -1, "one loop (the tail and the nape)"},
+            {39.75, 53.10, {3, 3}, 0, "three loops (the shell and the temple locks)"},
+            {53.15, 56.10, {2, 3}, 0, "the shell's loop and one or two of the fringe"},
+            {56.15, 66.55, {2, 2}, 1, "two nested loops (the cap's walls)"},
+            {66.65, 71.70, {1, 1}, -1, "one loop (the crown)"},
+        };
+        for (const Band& b : bands) {
+            int off = 0;
+            double first = 0;
+            std::vector<double> heights{b.from};
+            for (int k = static_cast<int>(std::floor(b.from * 20 + 1e-6)) + 1; k * 0.05 <= b.to + 1e-9; ++k)
+                heights.push_back(k * 0.05);
+            for (double y : heights) {
+                const auto loops = sectionLoops(m, y + 1e-7);
+                const int n = static_cast<int>(loops.size());
+                const bool countOk = n == b.loops[0] || n == b.loops[1];
+                const bool nestOk = b.nestedWanted < 0 || nested(loops) == (b.nestedWanted == 1);
+                if (!countOk || !nestOk) {
+                    if (!off)
+                        first = y;
+                    ++off;
+                }
+            }
+            rep.expect(off == 0, kName + " horizontal sections from y " + std::to_string(b.from).substr(0, 5) + " to " +
+                                     std::to_string(b.to).substr(0, 5) + " other than " + b.what + ": " +
+                                     std::to_string(off) + ", first at y " + std::to_string(first));
+        }
+        // The temple locks at y 52: |x| 13.3 to 18.1, z -4.4 to 3.7, over the two locks
+        // together (mirror images in x = 0.0983, so their |x| differ by 0.1966).
+        const auto loops = sectionLoops(m, 52 + 1e-7);
+        int locks = 0;
+        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+        for (const auto& loop : loops) {
+            double loopLo = 1e300, loopHi = -1e300;
+            for (const Vec2& q : loop) {
+                loopLo = std::min(loopLo, std::fabs(q.u));
+                loopHi = std::max(loopHi, std::fabs(q.u));
+            }
+            if (loopHi - loopLo > 10)
+                continue; // the shell
+            ++locks;
+            for (const Vec2& q : loop) {
+                lo[0] = std::min(lo[0], std::fabs(q.u));
+                hi[0] = std::max(hi[0], std::fabs(q.u));
+                lo[1] = std::min(lo[1], q.v);
+                hi[1] = std::max(hi[1], q.v);
+            }
+        }
+        rep.near(lo[0], 13.3, 0.05, kName + " a temple lock's inner |x| at y 52");
+        rep.near(hi[0], 18.1, 0.05, kName + " a temple lock's outer |x| at y 52");
+        rep.near(lo[1], -4.4, 0.05, kName + " a temple lock's back z at y 52");
+        rep.near(hi[1], 3.7, 0.05, kName + " a temple lock's front z at y 52");
+        rep.equal(locks, 2, kName + " temple locks cut at y 52");
+    }
+
+    // The profile in the mirror plane: the loop of the positions shared by the halves.
+    {
+        std::vector<int> seam;
+        for (const auto& [p, q] : partner)
+            if (p == q)
+                seam.push_back(p);
+        std::map<int, std::vector<int>> link;
+        for (const Tri& t : m.tri)
+            for (int k = 0; k < 3; ++k) {
+                const int u = t[k], v = t[(k + 1) % 3];
+                if (partner.count(u) && partner.at(u) == u && partner.count(v) && partner.at(v) == v)
+                    link[u].push_back(v);
+            }
+        std::vector<Vec3> profile;
+        if (!seam.empty()) {
+            int prev = -1, cur = seam[0];
+            for (std::size_t k = 0; k < seam.size(); ++k) {
+                profile.push_back(m.pos[cur]);
+                int go = -1;
+                for (int n : link[cur])
+                    if (n != prev && std::count(link[n].begin(), link[n].end(), cur))
+                        go = n;
+                prev = cur;
+                cur = go;
+                if (cur < 0 || cur == seam[0])
+                    break;
+            }
+        }
+        rep.equal(static_cast<long long>(profile.size()), 36, kName + " positions on the profile's loop");
+        double backLo = 1e300, backHi = -1e300;
+        for (int k = 0; k <= 70; ++k) {
+            const std::vector<double> z = profileAt(profile, 50 + 0.1 * k);
+            if (z.empty())
+                continue;
+            backLo = std::min(backLo, z.front());
+            backHi = std::max(backHi, z.front());
+        }
+        rep.expect(backLo >= -26.75 && backHi <= -26.35,
+                   kName + " back of the head in the mirror plane, y 50 to 57: z " + std::to_string(backLo) + " to " +
+                       std::to_string(backHi) + ", not -26.4 to -26.7");
+        auto near = [&](double y, bool back, double want, double tol, const char* what) {
+            const std::vector<double> z = profileAt(profile, y);
+            rep.near(z.empty() ? 1e9 : back ? z.front() : z.back(), want, tol, kName + " " + what);
+        };
+        near(53.5, true, -26.69, 0.005, "back of the head at y 53.5 in the mirror plane");
+        near(22, false, -22.6, 0.05, "front of the tail at y 22 in the mirror plane");
+        near(10, false, -29.3, 0.05, "front of the tail at y 10 in the mirror plane");
+        near(42.7, false, -10.1, 0.05, "inner wall at y 42.7 in the mirror plane");
+        {
+            const std::vector<double> z = profileAt(profile, 59.9);
+            rep.near(z.size() >= 2 ? z[z.size() - 2] : 1e9, 8.16, 0.005, kName + " inner wall under the fringe at y 59.9");
+        }
+        double innerTop = 0;
+        for (int k = 0; k <= 1200; ++k)
+            if (profileAt(profile, 60 + 0.01 * k).size() >= 4)
+                innerTop = 60 + 0.01 * k;
+        rep.near(innerTop, 66.5, 0.05, kName + " inner wall's highest point in the mirror plane");
+    }
+
+    // Off the symmetry: 219 exact pairs (a row above), 24 pairs and 11 seam positions off it,
+    // in four groups.
+    {
+        struct Group {
+            const char* what;
+            int count;
+            double box[6];
+        };
+        const Group groups[] = {
+            {"the strip down the back of the head", 25, {-4.9619, 5.1568, 41.011, 63.5508, -26.7298, -24.5572}},
+            {"the fringe", 17, {-7.2192, 7.9923, 53.1026, 58.5921, 10.9312, 14.8212}},
+            {"the sides behind the ears", 16, {-20.7127, 20.7127, 37.1462, 46.1777, -15.1363, -9.9634}},
+            {"the inner wall", 1, {-0.1542, -0.1542, 58.2261, 58.2261, -16.3351, -16.3351}},
+        };
+        std::vector<int> off;
+        for (const auto& [p, q] : partner) {
+            const Vec3 u = m.pos[p], v = m.pos[q];
+            if (p == q) {
+                if (std::fabs(u.x - kMirror) > kFloatSlack)
+                    off.push_back(p);
+            } else if (!(std::fabs(v.x - (2 * kMirror - u.x)) <= 0.0001 + kWideSlack && u.y == v.y && u.z == v.z)) {
+                off.push_back(p);
+                off.push_back(q);
+            }
+        }
+        rep.equal(static_cast<long long>(off.size()), 59, kName + " positions off the symmetry");
+        int placed = 0;
+        for (const Group& g : groups) {
+            int in = 0;
+            double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+            for (int p : off) {
+                const Vec3 u = m.pos[p];
+                const double c[3] = {u.x, u.y, u.z};
+                const double ax = std::fabs(u.x);
+                const bool inside = (g.count == 16 ? ax >= 16.4953 - kWideSlack && ax <= 20.7127 + kWideSlack
+                                                   : u.x >= g.box[0] - kWideSlack && u.x <= g.box[1] + kWideSlack) &&
+                                    u.y >= g.box[2] - kWideSlack && u.y <= g.box[3] + kWideSlack &&
+                                    u.z >= g.box[4] - kWideSlack && u.z <= g.box[5] + kWideSlack;
+                if (!inside)
+                    continue;
+                ++in;
+                for (int k = 0; k < 3; ++k) {
+                    lo[k] = std::min(lo[k], c[k]);
+                    hi[k] = std::max(hi[k], c[k]);
+                }
+            }
+            placed += in;
+            rep.equal(in, g.count, kName + " positions off the symmetry in " + g.what);
+            if (g.count != 16)
+                for (int k = 0; k < 3; ++k) {
+                    rep.near(lo[k], g.box[2 * k], kWideSlack, kName + " positions off the symmetry in " + g.what + ": low bound");
+                    rep.near(hi[k], g.box[2 * k + 1], kWideSlack, kName + " positions off the symmetry in " + g.what + ": high bound");
+                }
+        }
+        rep.equal(placed, 59, kName + " positions off the symmetry within the four groups");
+        // Behind the ears: six right-half positions 0.3688 nearer the plane, same y and z.
+        int inset = 0;
+        for (const auto& [p, q] : partner)
+            if (p != q) {
+                const Vec3 u = m.pos[p], v = m.pos[q];
+                inset += u.y == v.y && u.z == v.z && std::fabs((2 * kMirror - u.x) - v.x - 0.3688) <= kWideSlack;
+            }
+        rep.equal(inset, 6, kName + " right-half positions 0.3688 nearer the plane than their partner's image");
+    }
+
+    // Texture coordinates: the side projection of the position less its offset; 341 with
+    // none, the seven regions with theirs, 34 others.
+    {
+        int none = 0, others = 0;
+        int count[7] = {0, 0, 0, 0, 0, 0, 0};
+        double lo[7][3], hi[7][3];
+        for (int r = 0; r < 7; ++r)
+            for (int k = 0; k < 3; ++k) {
+                lo[r][k] = 1e300;
+                hi[r][k] = -1e300;
+            }
+        auto matches = [](Vec2 t, Vec2 w) {
+            return std::fabs(t.u - w.u) <= 0.0001 + kFloatSlack && std::fabs(t.v - w.v) <= 0.0001 + kFloatSlack;
+        };
+        for (const auto& [p, t] : texAt) {
+            const Vec3 q = m.pos[p];
+            if (matches(t, projection(q, 0, 0))) {
+                ++none;
+                continue;
+            }
+            int region = -1;
+            for (int r = 0; r < 7 && region < 0; ++r)
+                if (matches(t, projection(q, kRegions[r].dy, kRegions[r].dz)))
+                    region = r;
+            if (region < 0) {
+                ++others;
+                continue;
+            }
+            count[region]++;
+            const double c[3] = {q.x, q.y, q.z};
+            for (int k = 0; k < 3; ++k) {
+                lo[region][k] = std::min(lo[region][k], c[k]);
+                hi[region][k] = std::max(hi[region][k], c[k]);
+            }
+        }
+        rep.equal(none, 341, kName + " positions without a texture offset");
+        rep.equal(others, 34, kName + " positions with an offset outside the seven regions");
+        for (int r = 0; r < 7; ++r) {
+            const OffsetRegion& g = kRegions[r];
+            rep.equal(count[r], g.count, kName + " positions with the offset of the " + g.name);
+            if (count[r])
+                for (int k = 0; k < 3; ++k) {
+                    rep.near(lo[r][k], g.box[2 * k], 0.005, kName + " " + g.name + ": low bound");
+                    rep.near(hi[r][k], g.box[2 * k + 1], 0.005, kName + " " + g.name + ": high bound");
+                }
+        }
+        // Seam positions that share their texture coordinate with a pair: three, at y 70.5763,
+        // 67.7889 and 71.7244.
+        std::set<std::pair<double, double>> pairTex;
+        for (const auto& [p, q] : partner)
+            if (p != q)
+                pairTex.insert({texAt[p].u, texAt[p].v});
+        std::vector<std::string> shared;
+        for (const auto& [p, q] : partner)
+            if (p == q && pairTex.count({texAt[p].u, texAt[p].v})) {
+                char buf[96];
+                std::snprintf(buf, sizeof buf, "(%.4f, %.4f) at y %.4f", texAt[p].u, texAt[p].v, m.pos[p].y);
+                shared.push_back(buf);
+            }
+        std::sort(shared.begin(), shared.end());
+        const std::vector<std::string> want{"(0.3303, 0.8496) at y 67.7889", "(0.4403, 0.9436) at y 70.5763",
+                                            "(0.5701, 0.9785) at y 71.7244"};
+        std::string all;
+        for (const std::string& s : shared)
+            all += " " + s;
+        rep.expect(shared == want, kName + " seam positions sharing a pair's texture coordinate:" + all);
+        // The picture twice in height: 429 positions of the cap, 93 of the tail.
+        int cap = 0, tail = 0;
+        double capV[2] = {1e300, -1e300}, capU[2] = {1e300, -1e300}, tailV[2] = {1e300, -1e300}, tailU[2] = {1e300, -1e300};
+        double capY[2] = {1e300, -1e300}, tailY[2] = {1e300, -1e300};
+        for (const auto& [p, t] : texAt) {
+            const double y = m.pos[p].y;
+            const bool up = t.v >= 0;
+            double* v = up ? capV : tailV;
+            double* u = up ? capU : tailU;
+            double* yy = up ? capY : tailY;
+            (up ? cap : tail)++;
+            v[0] = std::min(v[0], t.v);
+            v[1] = std::max(v[1], t.v);
+            u[0] = std::min(u[0], t.u);
+            u[1] = std::max(u[1], t.u);
+            yy[0] = std::min(yy[0], y);
+            yy[1] = std::max(yy[1], y);
+        }
+        rep.equal(cap, 429, kName + " positions with v >= 0");
+        rep.equal(tail, 93, kName + " positions with v < 0");
+        const double wantCap[6] = {39.4854, 71.7244, 0.0132, 0.9785, 0.2076, 0.9844};
+        const double got[6] = {capY[0], capY[1], capV[0], capV[1], capU[0], capU[1]};
+        const double wantTail[6] = {5.8264, 37.2914, -1.0238, -0.0297, 0.0347, 0.472};
+        const double gotTail[6] = {tailY[0], tailY[1], tailV[0], tailV[1], tailU[0], tailU[1]};
+        const char* names[6] = {"lowest y", "highest y", "smallest v", "largest v", "smallest u", "largest u"};
+        for (int k = 0; k < 6; ++k) {
+            rep.near(got[k], wantCap[k], kWideSlack, kName + " cap positions (v >= 0): " + names[k]);
+            rep.near(gotTail[k], wantTail[k], kWideSlack, kName + " tail positions (v < 0): " + names[k]);
+        }
+        int across = 0, below = 0, atOrAbove = 0;
+        for (std::size_t t = 0; t < a.rows.size() / 3; ++t) {
+            int neg = 0;
+            for (int k = 0; k < 3; ++k)
+                neg += a.t(3 * t + k).v < 0;
+            (neg == 3 ? below : neg == 0 ? atOrAbove : across)++;
+        }
+        rep.expect(across == 64 && below == 148 && atOrAbove == 828,
+                   kName + " triangles across v = 0, below and at or above: " + std::to_string(across) + ", " +
+                       std::to_string(below) + ", " + std::to_string(atOrAbove) + " instead of 64, 148, 828");
+        // The four lowest positions' v.
+        for (const auto& [p, t] : texAt) {
+            const Vec3 q = m.pos[p];
+            if (q.y < 6.3)
+                rep.near(t.v, q.y < 6 ? -1.0238 : -1.0113, kFloatSlack, kName + " v of a lowest position " + str(q));
+        }
+    }
+    (void)kind;
+}
+
 void hairFacts(const Analysis& a, Report& rep)
 {
     const std::size_t tris = a.rows.size() / 3;
@@ -117,25 +731,36 @@ void hairFacts(const Analysis& a, Report& rep)
     // Texture coordinates: the side projection of the position (less its region's offset);
     // with the cage's texture coordinates divided like the positions, every face's edge points
     // hold 4 sum(e) = 3n F + sum(F across) within 0.0004 n.
-    // A position off its own projection carries an offset: that of its region, the shape it
-    // had when textured; here, the projection of its mirror partner or of a position of the
-    // plane. At most 181 positions carry one.
+    // A position off its own projection carries an offset: that of one of the seven regions,
+    // or one of its own, in y from -2.13 to 0.52 and across z no more than the regions' largest
+    // (1.3422), read back to within the rounding; on the position or, off the symmetry, on
+    // its partner. At most 181 positions carry one.
     auto projects = [&](const Vec2& t, const Vec3& q) {
         return std::fabs(t.u - round4(0.0187969 * q.z + 0.7058125)) <= 0.0001 + kFloatSlack &&
                std::fabs(t.v - round4(0.0303851 * q.y - 1.2008774)) <= 0.0001 + kFloatSlack;
     };
-    int offProjection = 0, withOffset = 0;
+    auto offsetFits = [&](const Vec2& t, const Vec3& q) {
+        for (const OffsetRegion& g : kRegions) {
+            const Vec2 w = projection(q, g.dy, g.dz);
+            if (std::fabs(t.u - w.u) <= 0.0001 + kFloatSlack && std::fabs(t.v - w.v) <= 0.0001 + kFloatSlack)
+                return true;
+        }
+        const double dy = q.y - (t.v + 1.2008774) / 0.0303851, slack = 0.005 + 0.00015 / 0.0303851;
+        const double dz = q.z - (t.u - 0.7058125) / 0.0187969, slackZ = 0.00015 / 0.0187969;
+        return dy >= -2.13 - slack && dy <= 0.52 + slack && std::fabs(dz) <= 1.3422 + slackZ;
+    };
+    int offRule = 0, withOffset = 0;
     for (const auto& [p, t] : texAt) {
         if (projects(t, a.mesh.pos[p]))
             continue;
         ++withOffset;
-        bool partners = false;
+        bool fits = offsetFits(t, a.mesh.pos[p]);
         for (const auto& [l, r] : partner)
             if (l == p || r == p)
-                partners |= projects(t, a.mesh.pos[l == p ? r : l]);
-        offProjection += !partners;
+                fits |= projects(t, a.mesh.pos[l == p ? r : l]) || offsetFits(t, a.mesh.pos[l == p ? r : l]);
+        offRule += !fits;
     }
-    rep.equal(offProjection, 0, kName + " texture coordinates off the side projection of the position and of its partner");
+    rep.equal(offRule, 0, kName + " texture coordinates off the side projection less a region's offset or one in y from -2.13 to 0.52");
     rep.expect(withOffset <= 181, kName + " positions with a texture offset: " + std::to_string(withOffset) + ", more than 181");
     std::map<std::pair<int, int>, std::vector<int>> facesAtEdgePoint; // edge point -> its two faces
     std::map<int, int> faceOfPoint;
@@ -167,8 +792,12 @@ void hairFacts(const Analysis& a, Report& rep)
         crown += p.y >= 71.7244 - kWideSlack;
     rep.equal(crown, 3, kName + " positions at the crown's height");
     const Vec3 c = volumeCentroid(a.mesh);
-    rep.expect(length(c - Vec3{0.101, 45.635, -16.665}) <= 0.001, kName + " centre of the enclosed volume");
+    rep.near(c.x, 0.101, 0.0005, kName + " centre of the enclosed volume x");
+    rep.near(c.y, 45.635, 0.0005, kName + " centre of the enclosed volume y");
+    rep.near(c.z, -16.665, 0.0005, kName + " centre of the enclosed volume z");
     rep.near(surfaceArea(a.mesh), 8391.8, 0.05, kName + " surface area");
+
+    shapeFacts(a, fans, kind, partner, texAt, rep);
 }
 
 } // namespace
@@ -193,6 +822,12 @@ ModelExpect expectFigureHair()
     e.volumeTol = 0.05;
     e.telling = {
         {0, {0.0987, 0.9455, 0.3103}, {0.5503, 0.4375}, {-18.2506, 53.9189, -8.2756}},
+        {1, {-0.2487, 0.9669, 0.0566}, {0.4179, 0.4054}, {-17.2117, 52.8643, -15.3174}},
+        {2, {-0.4089, 0.9115, -0.044}, {0.4481, 0.2747}, {-17.372, 48.5633, -13.7084}},
+        {4, {0.1349, 0.9853, -0.1049}, {0.5165, 0.3385}, {-17.9103, 50.6624, -10.0692}},
+        {1560, {0.0987, -0.9455, 0.3103}, {0.5503, 0.4375}, {18.4472, 53.9189, -8.2756}},
+        {1561, {0.1508, -0.9863, -0.0677}, {0.5165, 0.3385}, {18.1069, 50.6624, -10.0692}},
+        {1562, {-0.3739, -0.9248, -0.0699}, {0.4481, 0.2747}, {17.5686, 48.5633, -13.7084}},
         {382, {-0.0439, 0, -0.999}, {0.5701, 0.9785}, {0.0983, 71.7244, -7.2209}},
         {3119, {0.8988, -0.0057, 0.4382}, {0.31, -0.4711}, {5.7999, 24.6513, -21.7152}},
     };
@@ -202,11 +837,24 @@ ModelExpect expectFigureHair()
     // Smooth normals of the positions, (gx, gy, gz) stored as (gz, -gx, -gy).
     e.normalRule = {Mat3{}, permuteMat(2, 1, 0, -1, 1, -1), 0.02, 0.01};
     e.facts = hairFacts;
-    // Content that a shell of nested loops does not reach: the three texture coordinates that
-    // seam positions share with pairs, the order of the cage faces that places the telling
-    // rows, the centre of volume and the area of the stated shell.
-    e.gaps = {"centre of the enclosed volume", "surface area", "row 0 ", "row 382 ",
-              "row 3119 "};
+    // What the rebuilt shell does not meet yet: the telling normals (and the last vertex, in
+    // a texture offset region), the centre of volume and the area, the triangle and fold
+    // ranges (and the 160-degree corner and normal at (19.215, 37.1462, -12.5162)), the
+    // texture offset regions and the symmetry groups as stated, the lock's inner side and
+    // back at y 52 and the sections where the locks, fringe and cap walls join.
+    e.gaps = {"row 0 n", "row 1 n", "row 2 n", "row 4 n", "row 382 n", "row 1560 n", "row 1561 n", "row 1562 n",
+              "row 3119 ", "centre of the enclosed volume", "surface area", "normals on the mirror plane",
+              "normal at (19.215, 37.1462, -12.5162)", "widest angle at (19.215, 37.1462, -12.5162)",
+              "smallest triangle area", "largest triangle area",
+              "smallest interior angle", "largest interior angle", "shortest edge", "longest edge",
+              "edges folded by more than 90 degrees", "sharpest fold", "horizontal sections from y 39.75 to 53.10",
+              "horizontal sections from y 53.15 to 56.10", "horizontal sections from y 56.15 to 66.55", "a temple lock's",
+              "back of the head in the mirror plane, y 50 to 57",
+              "positions off the symmetry in ", "positions off the symmetry within the four groups",
+              "positions without a texture offset", "positions with an offset outside the seven regions",
+              "positions with the offset of the", "back of the cap: ",
+              "seam positions sharing a pair's texture coordinate", "positions with v >= 0", "positions with v < 0",
+              "cap positions (v >= 0)", "tail positions (v < 0)", "triangles across v = 0"};
     return e;
 }
 
