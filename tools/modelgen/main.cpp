@@ -92,10 +92,16 @@ int main(int argc, char** argv)
     bool figure = true;
     for (const char* f : mg::kFigureModels)
         figure = figure && sentBy.count(f);
-    if (figure)
-        for (const std::string& b : mg::checkFigure(sentBy)) {
+    if (figure) {
+        std::vector<std::string> gaps;
+        const std::vector<std::string> broken = mg::checkFigure(sentBy, &gaps);
+        if (!gaps.empty())
+            std::fprintf(stderr, "modelgen: the figure: %zu facts are known gaps (models_check_tests lists them)\n",
+                         gaps.size());
+        for (const std::string& b : broken) {
             std::fprintf(stderr, "modelgen: %s\n", b.c_str());
             ++failed;
         }
+    }
     return failed ? 1 : 0;
 }

@@ -15,6 +15,12 @@ namespace mg {
 extern const char* const kFigureModels[5];
 
 // The failed facts, given the rows each model sends (every one of kFigureModels present).
-std::vector<std::string> checkFigure(const std::map<std::string, std::vector<FRow>>& sent);
+// Failures that are known gaps of the figure go to *gapsSeen instead; a known gap that no
+// longer shows is a failure, so that the list stays true.
+std::vector<std::string> checkFigure(const std::map<std::string, std::vector<FRow>>& sent,
+                                     std::vector<std::string>* gapsSeen = nullptr);
+
+// Fragments of the figure's failures that are known gaps.
+extern const std::vector<std::string> kFigureGaps;
 
 } // namespace mg
