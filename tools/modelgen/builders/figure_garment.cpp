@@ -65,6 +65,7 @@ struct GarmentData {
     double areaLo = 0, areaHi = kInf, edgeLo = 0, edgeHi = kInf, area = 0, volume = 0;
     std::map<int, Vec3> ringCentre;
     double endsApart = 0;
+    double wingsClear = 0; // no position nearer the wings
     std::vector<RingSize> sizes;
     std::map<int, std::pair<double, double>> uRing;
 };
@@ -174,6 +175,7 @@ GarmentData readGarment(const std::string& path)
         d.ringCentre[index(*l, 0, 19)] = vec(*l, 1);
     }
     d.endsApart = f.one("endsapart").number(0);
+    d.wingsClear = f.one("clearofwings").number(0);
     for (const ContentLine* l : f.all("size")) {
         f.need(*l, 7);
         d.sizes.push_back({index(*l, 0, 19), index(*l, 1, 19), l->number(2), l->number(3), l->number(4), l->number(5),
@@ -302,7 +304,7 @@ struct Figures {
 // states about the cage and the surface.
 class CageSolve {
 public:
-    explicit CageSolve(const GarmentData& d) : d_(d), dv_(divide())
+    CageSolve(const GarmentData& d, std::vector<Vec3> wings) : d_(d), dv_(divide()), wings_(std::move(wings))
     {
         const int np = static_cast<int>(dv_.weights.size());
         incident_.resize(np);
@@ -335,8 +337,17 @@ public:
                 p[i] = p[i] + cage[q] * w;
         return p;
     }
-    // Fixes the stated positions given by nearness: each the position nearest to it.
-    void settle(const std::vector<Vec3>& p) { pinPositions(p); }
+    // Fixes the stated positions given by nearness (each the position nearest to it), and the
+    // pairs of positions and wing positions that could come too near.
+    void settle(const std::vector<Vec3>& p)
+    {
+        pinPositions(p);
+        nearWings_.clear();
+        for (std::size_t i = 0; i < p.size(); ++i)
+            for (std::size_t w = 0; w < wings_.size(); ++w)
+                if (length(p[i] - wings_[w]) < d_.wingsClear + 5)
+                    nearWings_.push_back({static_cast<int>(i), static_cast<int>(w)});
+    }
     Figures figures(const std::vector<double>& x, bool rounded, int upTo = 99) const;
 
 private:
@@ -384,6 +395,8 @@ private:
     std::map<std::array<int, 3>, int> byGrid_;
     std::vector<std::pair<int, Vec3>> pins_;
     std::vector<char> pinned_;
+    std::vector<Vec3> wings_;
+    std::vector<std::pair<int, int>> nearWings_;
 };
 
 Figures CageSolve::figures(const std::vector<double>& x, bool rounded, int upTo) const
@@ -462,6 +475,9 @@ Figures CageSolve::figures(const std::vector<double>& x, bool rounded, int upTo)
             f.in(coord(p[i], b.axis), b.max ? -kInf : b.value + 0.00007, b.max ? b.value - 0.00007 : kInf, 0, 0.0001);
         f.in(project(d_, p[i]).v, d_.vLow + 0.00007, d_.vHigh - 0.00007, 0, 0.0001);
     }
+    // Clear of the wings.
+    for (const auto& [i, w] : nearWings_)
+        f.in(length(p[i] - wings_[w]), d_.wingsClear + 0.01, kInf, 0, 0.1);
     // Texture along the band: u per ring, before the seam rule.
     // Taken within half a turn of the ring's range, so that it runs on across the seam.
     std::map<int, std::vector<double>> uRing;
@@ -715,7 +731,7 @@ Model buildFigureGarment(const std::string& dataDir)
             }
         }
     }
-    CageSolve solve(d);
+    CageSolve solve(d, buildFigureWings(dataDir).mesh.pos);
     cage = solveCage(solve, cage);
     const Divided& dv = solve.divided();
     auto positions = [&]() { return solve.positions(cage); };

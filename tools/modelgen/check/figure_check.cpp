@@ -49,13 +49,12 @@ std::vector<std::string> figureFacts(const std::map<std::string, std::vector<FRo
 // The garment against the skin as it is: the section table holds the band where it is, and
 // the skin's waist and hips are not the ones those distances were taken from.
 const std::vector<std::string> kFigureGaps = {
-    "the garment's end face at ring 0 stands 22.567557 to 37.332423 off the skin",
-    "the garment's ring 2 stands 5.283874 to 15.628232 off the skin",
-    "the garment's inner face across the back (rings 10 to 14) stands 7.251714 to 10.220011 off the skin",
-    "the garment's far end (ring 18) stands 5.761778 to 11.523260 off the skin",
-    "the garment sinks 2.990669 into the skin",
+    "the garment's end face at ring 0 stands 22.567549 to 37.332423 off the skin",
+    "the garment's ring 2 stands 5.290190 to 15.633154 off the skin",
+    "the garment's inner face across the back (rings 10 to 14) stands 7.246228 to 10.242671 off the skin",
+    "the garment's far end (ring 18) stands 5.779117 to 11.562954 off the skin",
+    "the garment sinks 2.983921 into the skin",
     "garment positions inside the skin: 14 instead of 10",
-    "the garment comes within 42.047171 of the wings",
 };
 
 std::vector<std::string> checkFigure(const std::map<std::string, std::vector<FRow>>& sent,

@@ -529,11 +529,10 @@ ModelExpect expectFigureGarment()
     e.normalRule = {scaleMat(1, 1, 1.55424), permuteMat(2, 1, 0, -1, 1, -1), 0.02, 0.01};
     e.facts = garmentFacts;
     // Figures the cage solved from the section table does not reach together with the
-    // others: the cage's own extent, section 8's middle heights against the drawn height
-    // along the back, the smallest triangle and the shortest edge, the first normal to six
-    // decimals, the largest u of the end rings, and the turns under other normal rules.
+    // others: the cage's extent in x and y, section 8's middle heights against the drawn
+    // height along the back, the smallest triangle, the first normal to six decimals, the
+    // largest u of the free end, and the turns under other normal rules.
     e.gaps = {"smallest triangle area",
-              "shortest edge",
               "first vertex's normal before rounding",
               "normals' largest turn under other rules",
               "cage section 8 height at j = 1",
@@ -542,11 +541,8 @@ ModelExpect expectFigureGarment()
               "cage largest x",
               "cage smallest y",
               "cage largest y",
-              "cage smallest z",
-              "cage largest z",
               "height at K = 11 to 17, smallest",
-              "u at ring 0, largest",
-              "u at ring 18, largest"};
+              "u at ring 0, largest"};
     return e;
 }
 
