@@ -365,13 +365,27 @@ TEST(GarmentFacts, EachStatedFigureFailsWhenBroken)
           "height at K = 4 to 6"}},
         {"scaled by 1.05 about the origin",
          [](Rows r) { return movedRef(r, [](mg::Vec3 p) { return p * 1.05; }); },
-         {"thickness at K = 11 to 17", "height at K = 1 to 2", "length along the centre line",
+         {"thickness at K = 11 to 17", "thickness at K = 4 to 6", "height at K = 1 to 2", "length along the centre line",
           "ring centres' x on the left side", "ring centres' x on the right side", "ring centres' z across the back"}},
         {"turned 0.2 degrees about the x axis",
          [](Rows r) {
              return movedRef(r, [](mg::Vec3 p) { return mg::rotAxisDeg({1, 0, 0}, 0.2)(p - mg::Vec3{0, -70, 0}) + mg::Vec3{0, -70, 0}; });
          },
          {"cage section 0 height direction at j = 0 y", "cage section 6 height direction at j = 0 y"}},
+        {"turned 2 degrees about the x axis",
+         [](Rows r) {
+             return movedRef(r, [](mg::Vec3 p) { return mg::rotAxisDeg({1, 0, 0}, 2)(p - mg::Vec3{0, -70, 0}) + mg::Vec3{0, -70, 0}; });
+         },
+         {"cage section 0 height direction at j = 0, degrees from the vertical",
+          "cage section 6 height direction at j = 0, degrees from the vertical"}},
+        {"2 units forward",
+         [](Rows r) { return movedRef(r, [](mg::Vec3 p) { return p + mg::Vec3{0, 0, 2}; }); },
+         {"ring centres' z across the front"}},
+        {"its free end drawn out 1.5 times",
+         [](Rows r) {
+             return movedRef(r, [](mg::Vec3 p) { return p.x < -55 ? scaledRef(p, {-65.75, -67.14, -0.16}, 1.5) : p; });
+         },
+         {"cage free end: upper edge's reach beyond the lower"}},
         {"turned 1 degree about the y axis",
          [](Rows r) { return movedRef(r, [](mg::Vec3 p) { return mg::rotAxisDeg({0, 1, 0}, 1)(p); }); },
          {"cage section 1 height direction at j = 2: upper and lower x apart", "drawn surface at the first vertex facing",
@@ -407,7 +421,7 @@ TEST(GarmentFacts, EachStatedFigureFailsWhenBroken)
                  row.t[0] += 0.0002f;
              return r;
          },
-         {"u at ring 7 toward ring 6", "u between rings 7 and 8", "u before the seam rule", "u at ring 18, smallest",
+         {"u at ring 7 toward ring 6", "u at ring 7 toward ring 8", "u between rings 7 and 8", "u before the seam rule", "u at ring 18, smallest",
           "u at ring 0, smallest"}},
         {"one row's v below the lowest", [](Rows r) { r[100].t[1] = 0.18f; return r; }, {"lowest v not at"}},
         {"one row's v above the highest", [](Rows r) { r[100].t[1] = 0.59f; return r; }, {"highest v not at"}},
@@ -459,6 +473,10 @@ TEST(Figure, ItsModelsFitTogether)
         {"the hair 6 units down", "DrawMeshFigureHair", {0, -6, 0}, "outside the hair"},
         {"the wings 20 units forward", "DrawMeshFigureWings", {0, 0, 20}, "inside"},
         {"the garment 6 units toward the back", "DrawMeshFigureGarment", {0, 0, -6}, "into the skin"},
+        {"the garment 6 units toward the back", "DrawMeshFigureGarment", {0, 0, -6},
+         "inside the skin off the upper edge and the inner face"},
+        {"the garment 8 units forward", "DrawMeshFigureGarment", {0, 0, 8}, "inner face from ring 3 on stands"},
+        {"the garment 1 unit up", "DrawMeshFigureGarment", {0, 1, 0}, "of the wings"},
     };
     for (const Case& c : cases) {
         std::map<std::string, std::vector<mg::FRow>> moved = sent;
