@@ -55,8 +55,7 @@ struct GarmentData {
     std::map<int, double> point;                  // end section k -> its middle points' reach
     std::pair<double, double> upperReach{-kInf, kInf}; // the free end's upper edge beyond its lower
     std::vector<std::pair<std::array<int, 3>, Vec3>> pinAt;
-    // The position where a figure is at its extreme: x, y, z or v (2 per axis, min then max).
-    std::vector<std::pair<int, Vec3>> pinExtreme;
+    std::vector<Vec3> pinNear;
     double stretch = 1;
     Vec3 texCentre;
     double texTurnDeg = 0;
@@ -139,12 +138,8 @@ GarmentData readGarment(const std::string& path)
         d.pinAt.push_back({grid(*l), vec(*l, 3)});
     }
     for (const ContentLine* l : f.all("pin")) {
-        f.need(*l, 4);
-        static const char* const roles[8] = {"xmin", "xmax", "ymin", "ymax", "zmin", "zmax", "vmin", "vmax"};
-        const auto role = std::find(roles, roles + 8, l->words[0]) - roles;
-        if (role == 8)
-            f.fail(*l, "expected pin <xmin|xmax|ymin|ymax|zmin|zmax|vmin|vmax> <x y z>");
-        d.pinExtreme.push_back({static_cast<int>(role), vec(*l, 1)});
+        f.need(*l, 3);
+        d.pinNear.push_back(vec(*l, 0));
     }
     d.stretch = f.one("stretch").number(0);
     const ContentLine& band = f.one("texband");
@@ -256,7 +251,6 @@ Vec2 project(const GarmentData& d, Vec3 p)
     return {u, 0.5 + std::asin(b / length(dd)) / M_PI};
 }
 
-
 // The figures the cage is solved for, each a value with the band it must end in; the order
 // is the same at every evaluation, so that values can be told apart by their place.
 struct Figures {
@@ -357,7 +351,7 @@ private:
         pins_.clear();
         for (const auto& [g, v] : d_.pinAt)
             pins_.push_back({at(g[0], g[1], g[2]), v});
-        for (const auto& [role, v] : d_.pinExtreme) {
+        for (const Vec3& v : d_.pinNear) {
             int best = -1;
             for (std::size_t i = 0; i < p.size(); ++i) {
                 bool taken = false;
@@ -578,10 +572,10 @@ void solveSystem(std::vector<std::vector<double>>& a, std::vector<double>& b)
     }
 }
 
-// The cage that meets every figure: from its layout, steps of least change onto the
-// figures out of their bands (linearised, by differences), each step cut back
-// while it does not bring them nearer; then the same again for the figures of the rounded
-// positions, shifted by what the rounding changes.
+// The cage that meets the figures: from its layout, damped least-squares steps (the figures
+// linearised by differences) on how far each is out of its band, those aimed at a value also
+// drawn toward it; stage by stage, then with the pull eased so that the bands alone hold,
+// then again with the values shifted by what rounding the positions changes in them.
 std::vector<Vec3> solveCage(CageSolve& solve, const std::vector<Vec3>& layout)
 {
     std::vector<double> x(240);
