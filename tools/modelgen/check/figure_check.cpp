@@ -65,8 +65,7 @@ std::vector<std::string> checkFigure(const std::map<std::string, std::vector<FRo
     for (std::string& f : figureFacts(sent)) {
         bool gap = false;
         for (std::size_t g = 0; g < kFigureGaps.size(); ++g)
-            if (f.find(kFigureGaps[g]) != std::string::npos)
-            {
+            if (f.find(kFigureGaps[g]) != std::string::npos) {
                 gap = true;
                 shown[g] = 1;
             }
@@ -196,7 +195,8 @@ std::vector<std::string> figureFacts(const std::map<std::string, std::vector<FRo
                                            std::to_string(innerOff) + " off the skin");
     rep.expect(std::fabs(sunk - 2.55) <= 0.01, "figure: the garment sinks " + std::to_string(sunk) + " into the skin");
     rep.equal(inside, 10, "figure: garment positions inside the skin");
-    rep.equal(insideElsewhere, 0, "figure: garment positions inside the skin off the upper edge and the inner face of rings 3 to 8");
+    rep.equal(insideElsewhere, 0,
+              "figure: garment positions inside the skin off the upper edge and the inner face of rings 3 to 8");
     rep.expect(nearWing >= 42.2, "figure: the garment comes within " + std::to_string(nearWing) + " of the wings");
     return rep.failures;
 }
