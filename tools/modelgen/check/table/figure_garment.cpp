@@ -461,7 +461,8 @@ void garmentFacts(const Analysis& a, Report& rep)
         double u = std::atan2(-d.z, aa) / (2 * M_PI);
         u += u < 0 ? 1 : 0;
         rep.near(u, 0.508942, 0.000001, kName + " first vertex's u before rounding");
-        rep.near(0.5 + std::asin(b / length(d)) / M_PI, 0.446627, 0.000001, kName + " first vertex's v before rounding");
+        rep.near(0.5 + std::asin(b / length(d)) / M_PI, 0.446627, 0.000001,
+                 kName + " first vertex's v before rounding");
     }
     const Vec3 facing = angleWeightedNormals(a.mesh)[0];
     rep.near(facing.x, 0.39, 0.01, kName + " drawn surface at the first vertex facing, x");
@@ -484,7 +485,9 @@ void garmentFacts(const Analysis& a, Report& rep)
         double worst = 0;
         for (std::size_t r = 0; r < a.rows.size(); ++r) {
             const int p = a.cornerPos[r];
-            const Vec3 n = alt == 0 ? stored(normalized(byArea[p])) : alt == 1 ? stored(normalized(byCount[p])) : unstretched[r];
+            const Vec3 n = alt == 0   ? stored(normalized(byArea[p]))
+                           : alt == 1 ? stored(normalized(byCount[p]))
+                                      : unstretched[r];
             worst = std::max(worst, angleDeg(n, a.n(r)));
         }
         turned.add(worst);
