@@ -16,6 +16,7 @@
 #include <array>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
 namespace mg {
 
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kK = 10; // sections
 constexpr double kInf = 1e300;
+constexpr int kWorkers = 3; // threads that share the solve's Jacobian
 using Cage = GarmentCagePoint;
 using Weights = std::map<int, double>; // cage point -> weight
 
@@ -632,14 +634,24 @@ std::vector<Vec3> solveCage(CageSolve& solve, const std::vector<Vec3>& layout)
             if (out == 0 && (pass >= kStages || m0 < 1e-2))
                 break;
             std::vector<std::vector<double>> rows(active.size(), std::vector<double>(240, 0));
+            // The Jacobian's columns are independent evaluations: shared among a few threads,
+            // each writing its own columns, so the result does not depend on their timing.
             const double h = 1e-6;
-            for (int v = 0; v < 240; ++v) {
-                std::vector<double> xp = x;
-                xp[v] += h;
-                const Figures fp = eval(xp);
-                for (std::size_t a = 0; a < active.size(); ++a)
-                    rows[a][v] = (fp.residual(active[a]) - f.residual(active[a])) / h / f.unit[active[a]];
-            }
+            auto columns = [&](int first, int step) {
+                for (int v = first; v < 240; v += step) {
+                    std::vector<double> xp = x;
+                    xp[v] += h;
+                    const Figures fp = eval(xp);
+                    for (std::size_t a = 0; a < active.size(); ++a)
+                        rows[a][v] = (fp.residual(active[a]) - f.residual(active[a])) / h / f.unit[active[a]];
+                }
+            };
+            std::vector<std::thread> workers;
+            for (int w = 1; w < kWorkers; ++w)
+                workers.emplace_back(columns, w, kWorkers);
+            columns(0, kWorkers);
+            for (std::thread& w : workers)
+                w.join();
             // Damped normal equations (J^T J + mu I) dx = -J^T r, the damping raised until
             // the step brings the figures nearer.
             std::vector<std::vector<double>> jtj(240, std::vector<double>(240, 0));
@@ -651,10 +663,13 @@ std::vector<Vec3> solveCage(CageSolve& solve, const std::vector<Vec3>& layout)
                     if (row[u] == 0)
                         continue;
                     jtr[u] += row[u] * r;
-                    for (int v = 0; v < 240; ++v)
+                    for (int v = u; v < 240; ++v) // the upper half; the lower mirrors it
                         jtj[u][v] += row[u] * row[v];
                 }
             }
+            for (int u = 0; u < 240; ++u)
+                for (int v = 0; v < u; ++v)
+                    jtj[u][v] = jtj[v][u];
             bool better = false;
             for (int tries = 0; tries < 12 && !better; ++tries, mu *= 10) {
                 std::vector<std::vector<double>> m = jtj;
