@@ -4,7 +4,8 @@
 // it and about the divided surface (the sections, tilts and pointed ends, the cage's extent,
 // stated positions and extremes, the texture's ranges, stored normals, triangle sizes, area,
 // volume and the rings' places and sizes), each within half a step of its last digit.
-// Normals are smooth normals with z stretched, stored as (gz, -gx, -gy); texture
+// Positions are rounded to four decimals, a few to the farther value where that holds a
+// stated figure. Normals are smooth normals with z stretched, stored as (gz, -gx, -gy); texture
 // coordinates a spherical projection in the stretched space, with a seam where the band
 // crosses the projection's zero meridian.
 #include "builders.h"
@@ -707,6 +708,146 @@ std::vector<Vec3> solveCage(CageSolve& solve, const std::vector<Vec3>& layout)
     return cageOf(x);
 }
 
+// The rule's normal at position i (angle-weighted, in the stretched space, stored axes),
+// on the positions as the stream sends them (floats).
+Vec3 sentNormal(const std::vector<Vec3>& pos, const std::vector<Tri>& tris, int i, double stretch)
+{
+    auto sent = [&](int q) {
+        const Vec3 v = pos[q];
+        return Vec3{static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z) * stretch};
+    };
+    Vec3 sum;
+    for (const Tri& t : tris) {
+        const int c = t[0] == i ? 0 : t[1] == i ? 1 : t[2] == i ? 2 : -1;
+        if (c < 0)
+            continue;
+        const Vec3 q[3] = {sent(t[0]), sent(t[1]), sent(t[2])};
+        const Vec3 e1 = q[(c + 1) % 3] - q[c], e2 = q[(c + 2) % 3] - q[c];
+        sum = sum + normalized(cross(q[1] - q[0], q[2] - q[0])) * std::atan2(length(cross(e1, e2)), dot(e1, e2));
+    }
+    const Vec3 g = normalized(sum);
+    return {g.z, -g.x, -g.y};
+}
+
+// The positions rounded to four decimals: each coordinate to its nearer value, except where
+// the farther one (also within 0.0001 of the exact value) brings in a figure that the nearer
+// ones miss by a little: the stored normals at the stated grid points (the first vertex's to
+// six decimals) and the smallest triangle's area. Stated positions keep their values.
+std::vector<Vec3> roundStored(const std::vector<Vec3>& exact, const std::vector<Tri>& tris, const GarmentData& d)
+{
+    std::vector<Vec3> pos(exact.size());
+    for (std::size_t i = 0; i < pos.size(); ++i)
+        pos[i] = {round4(exact[i].x), round4(exact[i].y), round4(exact[i].z)};
+    std::vector<char> stated(pos.size(), 0);
+    for (std::size_t i = 0; i < pos.size(); ++i) {
+        for (const auto& pin : d.pinAt)
+            stated[i] |= length(pos[i] - pin.second) < 1e-9;
+        for (const Vec3& pin : d.pinNear)
+            stated[i] |= length(pos[i] - pin) < 1e-9;
+    }
+    // The stored normals aimed at, by the position of their grid point.
+    const Divided dv = divide();
+    std::vector<std::pair<int, const NormalAim*>> aims;
+    for (const NormalAim& n : d.normals)
+        if (n.stored)
+            for (std::size_t i = 0; i < dv.grid.size(); ++i)
+                if (dv.grid[i] == n.grid)
+                    aims.push_back({static_cast<int>(i), &n});
+    auto excess = [](double v, double target, double tol) { return std::max(0.0, std::fabs(v - target) - tol); };
+    // The cage read back from the positions' x (least squares over the division's weights),
+    // for the tilted sections whose upper and lower cage points share their x.
+    std::vector<std::vector<double>> ata(80, std::vector<double>(80, 0));
+    for (const Weights& w : dv.weights)
+        for (const auto& [a, wa] : w)
+            for (const auto& [b, wb] : w)
+                ata[a][b] += wa * wb;
+    auto xApart = [&]() {
+        std::vector<double> atx(80, 0);
+        for (std::size_t i = 0; i < pos.size(); ++i)
+            for (const auto& [a, wa] : dv.weights[i])
+                atx[a] += wa * static_cast<float>(pos[i].x);
+        std::vector<std::vector<double>> m = ata;
+        solveSystem(m, atx);
+        double worst = 0;
+        for (const auto& [k, down] : d.tilt)
+            for (int j = 0; j < 4; ++j)
+                worst = std::max(worst, std::fabs(atx[garmentCageIndex({0, j, k})] - atx[garmentCageIndex({1, j, k})]));
+        return worst;
+    };
+    auto smallestArea = [&]() {
+        double a = kInf;
+        for (const Tri& t : tris) {
+            Vec3 q[3];
+            for (int c = 0; c < 3; ++c)
+                q[c] = {static_cast<float>(pos[t[c]].x), static_cast<float>(pos[t[c]].y), static_cast<float>(pos[t[c]].z)};
+            a = std::min(a, 0.5 * length(cross(q[1] - q[0], q[2] - q[0])));
+        }
+        return a;
+    };
+    // How far the figures are from their values, beyond half a step of their last digit.
+    auto miss = [&]() {
+        double m = excess(smallestArea(), d.areaLo, 0.00005) / 0.0001 + excess(xApart(), 0, 0.00005) / 0.0001;
+        for (const auto& [i, n] : aims) {
+            const Vec3 g = sentNormal(pos, tris, i, d.stretch);
+            for (const double e : {excess(g.x, n->value.x, n->tol), excess(g.y, n->value.y, n->tol),
+                                   excess(g.z, n->value.z, n->tol)})
+                m += e / n->tol;
+        }
+        return m;
+    };
+    // Tries the other rounding of the free coordinates of the given positions, every
+    // combination, and keeps the one that misses least.
+    auto refine = [&](std::vector<int> around) {
+        std::vector<std::pair<int, int>> free; // position, axis
+        std::sort(around.begin(), around.end());
+        around.erase(std::unique(around.begin(), around.end()), around.end());
+        for (int i : around)
+            if (!stated[i])
+                for (int axis = 0; axis < 3; ++axis)
+                    free.push_back({i, axis});
+        if (free.size() > 16)
+            free.resize(16);
+        auto coordOf = [](Vec3& v, int axis) -> double& { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; };
+        auto other = [&](int i, int axis) { // the farther rounding of the exact value
+            const double e = axis == 0 ? exact[i].x : axis == 1 ? exact[i].y : exact[i].z;
+            const double v = round4(e);
+            return round4(v + (e > v ? 0.0001 : -0.0001));
+        };
+        const std::vector<Vec3> start = pos;
+        double best = miss();
+        unsigned bestMask = 0;
+        for (unsigned mask = 1; mask < (1u << free.size()) && best > 0; ++mask) {
+            pos = start;
+            for (std::size_t b = 0; b < free.size(); ++b)
+                if (mask & (1u << b))
+                    coordOf(pos[free[b].first], free[b].second) = other(free[b].first, free[b].second);
+            const double m = miss();
+            if (m < best) {
+                best = m;
+                bestMask = mask;
+            }
+        }
+        pos = start;
+        for (std::size_t b = 0; b < free.size(); ++b)
+            if (bestMask & (1u << b))
+                coordOf(pos[free[b].first], free[b].second) = other(free[b].first, free[b].second);
+    };
+    // Around the first vertex, whose normal is stated to six decimals.
+    std::vector<int> ring;
+    for (const Tri& t : tris)
+        if (t[0] == tris[0][0] || t[1] == tris[0][0] || t[2] == tris[0][0])
+            ring.insert(ring.end(), t.begin(), t.end());
+    refine(ring);
+    // The smallest triangle.
+    const Mesh rounded{pos, tris};
+    std::size_t smallest = 0;
+    for (std::size_t t = 0; t < tris.size(); ++t)
+        if (triangleArea(rounded, tris[t]) < triangleArea(rounded, tris[smallest]))
+            smallest = t;
+    refine({tris[smallest][0], tris[smallest][1], tris[smallest][2]});
+    return pos;
+}
+
 } // namespace
 
 Model buildFigureGarment(const std::string& dataDir)
@@ -746,11 +887,9 @@ Model buildFigureGarment(const std::string& dataDir)
     auto positions = [&]() { return solve.positions(cage); };
 
     Model model;
-    model.mesh.pos = positions();
-    for (Vec3& v : model.mesh.pos)
-        v = {round4(v.x), round4(v.y), round4(v.z)};
     for (const Tri& t : dv.tris)
         model.mesh.tri.push_back(t);
+    model.mesh.pos = roundStored(positions(), model.mesh.tri, d);
     model.cornerNormal =
         angleWeightedNormals(model.mesh, scaleMat(1, 1, d.stretch), nullptr, permuteMat(2, 1, 0, -1, 1, -1));
     // Texture coordinates: longitude and latitude in the stretched space about the centre,

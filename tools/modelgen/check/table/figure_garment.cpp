@@ -533,11 +533,9 @@ ModelExpect expectFigureGarment()
     e.facts = garmentFacts;
     // Figures the cage solved from the section table does not reach together with the
     // others: the cage's extent in x and y, section 8's middle heights against the drawn
-    // height along the back, the smallest triangle, the first normal to six decimals, the
-    // largest u of the free end, and the turns under other normal rules.
-    e.gaps = {"smallest triangle area",
-              "first vertex's normal before rounding",
-              "normals' largest turn under other rules",
+    // height along the back, the largest u of the free end, and the turns under other
+    // normal rules.
+    e.gaps = {"normals' largest turn under other rules",
               "cage section 8 height at j = 1",
               "cage section 8 height at j = 2",
               "cage smallest x",
