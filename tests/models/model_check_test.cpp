@@ -415,14 +415,14 @@ TEST(GarmentFacts, EachStatedFigureFailsWhenBroken)
              return r;
          },
          {"lowest ring 12"}},
-        {"u raised by 0.0002",
+        {"u raised by 0.0003",
          [](Rows r) {
              for (mg::FRow& row : r)
-                 row.t[0] += 0.0002f;
+                 row.t[0] += 0.0003f;
              return r;
          },
          {"u at ring 7 toward ring 6", "u at ring 7 toward ring 8", "u between rings 7 and 8", "u before the seam rule", "u at ring 18, smallest",
-          "u at ring 0, smallest"}},
+          "u at ring 0, smallest", "u at ring 0, largest"}},
         {"one row's v below the lowest", [](Rows r) { r[100].t[1] = 0.18f; return r; }, {"lowest v not at"}},
         {"one row's v above the highest", [](Rows r) { r[100].t[1] = 0.59f; return r; }, {"highest v not at"}},
         {"row 2's normal a unit off in y", [](Rows r) { r[2].n[1] += 0.0002f; return r; }, {"row 2 ny"}},

@@ -236,12 +236,14 @@ void ringFacts(const Analysis& a, Report& rep)
                 across.add(u);
         }
     }
-    spreadIs(rep, u0, 0.4976, 0.5442, 0.0001, kName + " u at ring 0");
-    spreadIs(rep, u18, 0.5392, 0.5926, 0.0001, kName + " u at ring 18");
-    spreadIs(rep, seamHigh, 0.8935, 0.9013, 0.0001, kName + " u at ring 7 toward ring 6");
-    spreadIs(rep, seamLow, -0.1065, -0.0987, 0.0001, kName + " u at ring 7 toward ring 8");
-    spreadIs(rep, across, -0.1065, 0.0216, 0.0001, kName + " u between rings 7 and 8");
-    spreadIs(rep, raw, 0.0074, 0.9013, 0.0001, kName + " u before the seam rule");
+    // The values as sent are floats: one step of the fourth decimal, as their float holds it.
+    const double uStep = 0.0001 + kFloatSlack;
+    spreadIs(rep, u0, 0.4976, 0.5442, uStep, kName + " u at ring 0");
+    spreadIs(rep, u18, 0.5392, 0.5926, uStep, kName + " u at ring 18");
+    spreadIs(rep, seamHigh, 0.8935, 0.9013, uStep, kName + " u at ring 7 toward ring 6");
+    spreadIs(rep, seamLow, -0.1065, -0.0987, uStep, kName + " u at ring 7 toward ring 8");
+    spreadIs(rep, across, -0.1065, 0.0216, uStep, kName + " u between rings 7 and 8");
+    spreadIs(rep, raw, 0.0074, 0.9013, uStep, kName + " u before the seam rule");
     // Where v is lowest and highest.
     std::size_t vLow = 0, vHigh = 0;
     for (std::size_t r = 0; r < a.rows.size(); ++r) {
@@ -533,8 +535,7 @@ ModelExpect expectFigureGarment()
     e.facts = garmentFacts;
     // Figures the cage solved from the section table does not reach together with the
     // others: the cage's extent in x and y, section 8's middle heights against the drawn
-    // height along the back, the largest u of the free end, and the turns under other
-    // normal rules.
+    // height along the back, and the turns under other normal rules.
     e.gaps = {"normals' largest turn under other rules",
               "cage section 8 height at j = 1",
               "cage section 8 height at j = 2",
@@ -542,8 +543,7 @@ ModelExpect expectFigureGarment()
               "cage largest x",
               "cage smallest y",
               "cage largest y",
-              "height at K = 11 to 17, smallest",
-              "u at ring 0, largest"};
+              "height at K = 11 to 17, smallest"};
     return e;
 }
 
