@@ -1,6 +1,7 @@
 // Every generated model, recorded through the GL stand-in, against the expectation table;
 // and the checker itself against streams broken on purpose.
 #include "check/figure_check.h"
+#include "garment_cage.h"
 #include "gl_recorder.h"
 #include "models.h"
 
@@ -663,6 +664,126 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
     }
 }
 
+// The garment's stated figures (its cage's section table, tilts, pointed ends and extent,
+// where its rings run and how large they are, its texture along the band, its normals and
+// triangles): each holds on the model as generated and fails once the model is changed.
+TEST(GarmentFacts, EachStatedFigureFailsWhenBroken)
+{
+    using Rows = std::vector<mg::FRow>;
+    // Moves every position by f(p), in double precision.
+    auto moved = [](Rows rows, mg::Vec3 (*f)(mg::Vec3)) {
+        for (mg::FRow& r : rows) {
+            const mg::Vec3 q = f({r.p[0], r.p[1], r.p[2]});
+            r.p[0] = static_cast<float>(q.x);
+            r.p[1] = static_cast<float>(q.y);
+            r.p[2] = static_cast<float>(q.z);
+        }
+        return rows;
+    };
+    auto scaled = [](mg::Vec3 p, mg::Vec3 about, double s) { return about + (p - about) * s; };
+    struct Case {
+        const char* what;
+        Rows (*change)(Rows);
+        std::vector<const char*> expectedFailures;
+    };
+    static auto movedRef = moved;
+    static auto scaledRef = scaled;
+    const Case cases[] = {
+        {"scaled by 1.002 about section 4",
+         [](Rows r) { return movedRef(r, [](mg::Vec3 p) { return scaledRef(p, {36.45, -59.49, -4.15}, 1.002); }); },
+         {"cage section 2 height at j = 0", "cage section 3 width at i = 0", "cage section 0 centre x", "ring 0 centre x",
+          "longest edge", "largest triangle area", "smallest triangle area", "surface area", "signed volume"}},
+        {"scaled by 1.01 about section 4",
+         [](Rows r) { return movedRef(r, [](mg::Vec3 p) { return scaledRef(p, {36.45, -59.49, -4.15}, 1.01); }); },
+         {"cage section 2 gap from j = 1 to 2", "cage section 2 ridge at j = 1", "end rings' centres apart",
+          "height at K = 4 to 6"}},
+        {"scaled by 1.05 about the origin",
+         [](Rows r) { return movedRef(r, [](mg::Vec3 p) { return p * 1.05; }); },
+         {"thickness at K = 11 to 17", "thickness at K = 4 to 6", "height at K = 1 to 2", "length along the centre line",
+          "ring centres' x on the left side", "ring centres' x on the right side", "ring centres' z across the back"}},
+        {"turned 0.2 degrees about the x axis",
+         [](Rows r) {
+             return movedRef(r, [](mg::Vec3 p) { return mg::rotAxisDeg({1, 0, 0}, 0.2)(p - mg::Vec3{0, -70, 0}) + mg::Vec3{0, -70, 0}; });
+         },
+         {"cage section 0 height direction at j = 0 y", "cage section 6 height direction at j = 0 y"}},
+        {"turned 2 degrees about the x axis",
+         [](Rows r) {
+             return movedRef(r, [](mg::Vec3 p) { return mg::rotAxisDeg({1, 0, 0}, 2)(p - mg::Vec3{0, -70, 0}) + mg::Vec3{0, -70, 0}; });
+         },
+         {"cage section 0 height direction at j = 0, degrees from the vertical",
+          "cage section 6 height direction at j = 0, degrees from the vertical"}},
+        {"2 units forward",
+         [](Rows r) { return movedRef(r, [](mg::Vec3 p) { return p + mg::Vec3{0, 0, 2}; }); },
+         {"ring centres' z across the front"}},
+        {"its free end drawn out 1.5 times",
+         [](Rows r) {
+             return movedRef(r, [](mg::Vec3 p) { return p.x < -55 ? scaledRef(p, {-65.75, -67.14, -0.16}, 1.5) : p; });
+         },
+         {"cage free end: upper edge's reach beyond the lower"}},
+        {"turned 1 degree about the y axis",
+         [](Rows r) { return movedRef(r, [](mg::Vec3 p) { return mg::rotAxisDeg({0, 1, 0}, 1)(p); }); },
+         {"cage section 1 height direction at j = 2: upper and lower x apart", "drawn surface at the first vertex facing",
+          "normal components off the rule", "first vertex's normal before rounding"}},
+        {"0.3 units up",
+         [](Rows r) { return movedRef(r, [](mg::Vec3 p) { return p + mg::Vec3{0, 0.3, 0}; }); },
+         {"ring centres' y across the back", "ring 18 centre y", "cage section 5 centre y",
+          "first vertex's v before rounding", "first vertex's u before rounding"}},
+        {"its free end drawn out 1.2 times",
+         [](Rows r) {
+             return movedRef(r, [](mg::Vec3 p) { return p.x < -55 ? scaledRef(p, {-65.75, -67.14, -0.16}, 1.2) : p; });
+         },
+         {"cage free end: middle points' reach"}},
+        {"its far end drawn out 1.5 times",
+         [](Rows r) {
+             return movedRef(r, [](mg::Vec3 p) {
+                 return p.z > 4 && p.y > -48 && p.x < -15 ? scaledRef(p, {-26.04, -43.65, 8.86}, 1.5) : p;
+             });
+         },
+         {"cage far end: middle points' reach"}},
+        {"ring 12 sunk 60 units",
+         [](Rows r) {
+             const auto grid = mg::garmentRowGrid();
+             for (std::size_t i = 0; i < r.size(); ++i)
+                 if (grid[i][2] == 12)
+                     r[i].p[1] -= 60;
+             return r;
+         },
+         {"lowest ring 12"}},
+        {"u raised by 0.0003",
+         [](Rows r) {
+             for (mg::FRow& row : r)
+                 row.t[0] += 0.0003f;
+             return r;
+         },
+         {"u at ring 7 toward ring 6", "u at ring 7 toward ring 8", "u between rings 7 and 8", "u before the seam rule", "u at ring 18, smallest",
+          "u at ring 0, smallest", "u at ring 0, largest"}},
+        {"one row's v below the lowest", [](Rows r) { r[100].t[1] = 0.18f; return r; }, {"lowest v not at"}},
+        {"one row's v above the highest", [](Rows r) { r[100].t[1] = 0.59f; return r; }, {"highest v not at"}},
+        {"row 2's normal a unit off in y", [](Rows r) { r[2].n[1] += 0.0002f; return r; }, {"row 2 ny"}},
+    };
+    const mg::ModelExpect* expect = mg::findModel("DrawMeshFigureGarment");
+    ASSERT_NE(expect, nullptr);
+    const Rows rows = rowsOf(DrawMeshFigureGarment);
+    auto everyFailure = [&](const Rows& r) {
+        std::vector<std::string> gaps;
+        std::vector<std::string> failures = mg::checkModel(*expect, r, &gaps);
+        failures.insert(failures.end(), gaps.begin(), gaps.end());
+        return failures;
+    };
+    const std::vector<std::string> before = everyFailure(rows);
+    auto has = [](const std::vector<std::string>& failures, const char* what) {
+        return std::any_of(failures.begin(), failures.end(),
+                           [&](const std::string& f) { return f.find(what) != std::string::npos; });
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> after = everyFailure(c.change(rows));
+        for (const char* what : c.expectedFailures) {
+            EXPECT_FALSE(has(before, what)) << what << " fails on the generated model:\n" << joined(before);
+            EXPECT_TRUE(has(after, what)) << c.what << ": no \"" << what << "\" among\n" << joined(after);
+        }
+    }
+}
+
 // The figure's five models make one figure; moving one of them breaks the fact that holds
 // it in place, by name.
 TEST(Figure, ItsModelsFitTogether)
@@ -692,6 +813,10 @@ TEST(Figure, ItsModelsFitTogether)
         {"the hair 6 units forward and 5 across", "DrawMeshFigureHair", {5, 0, 6}, "a temple lock comes within"},
         {"the wings 20 units forward", "DrawMeshFigureWings", {0, 0, 20}, "inside"},
         {"the garment 6 units toward the back", "DrawMeshFigureGarment", {0, 0, -6}, "into the skin"},
+        {"the garment 6 units toward the back", "DrawMeshFigureGarment", {0, 0, -6},
+         "inside the skin off the upper edge and the inner face"},
+        {"the garment 8 units forward", "DrawMeshFigureGarment", {0, 0, 8}, "inner face from ring 3 on stands"},
+        {"the garment 1 unit up", "DrawMeshFigureGarment", {0, 1, 0}, "of the wings"},
     };
     for (const Case& c : cases) {
         std::map<std::string, std::vector<mg::FRow>> moved = sent;

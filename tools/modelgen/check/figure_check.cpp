@@ -1,5 +1,6 @@
 #include "figure_check.h"
 
+#include "garment_cage.h"
 #include "table_kit.h"
 
 #include <algorithm>
@@ -10,11 +11,23 @@ namespace mg {
 const char* const kFigureModels[5] = {"DrawMeshFigureSkin", "DrawMeshFigureEyes", "DrawMeshFigureHair",
                                       "DrawMeshFigureGarment", "DrawMeshFigureWings"};
 
-// Not reached by the openings as built: the eyes' depth behind their openings' planes (0.77
-// against 0.84; the dome's 0.86 in front holds) and the picture's part they show (u to 0.94
-// against 0.95, v to 0.85 against 0.87), with the openings' stated ranges and tilt.
-const std::vector<std::string> kFigureGaps = {"behind their openings' planes", "through their openings",
-                                               "hair positions inside the skin: "};
+// Facts between the models not reached yet, each a fragment of the failure it gives:
+// - the eyes' depth behind their openings' planes (0.77 against 0.84; the dome's 0.86 in front
+//   holds) and the picture's part they show (u to 0.94 against 0.95, v to 0.85 against 0.87);
+// - the hair's positions inside the skin;
+// - the garment against the skin as it is: the section table holds the band where it is, and
+//   the skin's waist and hips are not the ones those distances were taken from.
+const std::vector<std::string> kFigureGaps = {
+    "behind their openings' planes",
+    "through their openings",
+    "hair positions inside the skin: ",
+    "the garment's end face at ring 0 stands ",
+    "the garment's ring 2 stands ",
+    "the garment's inner face across the back (rings 10 to 14) stands ",
+    "the garment's far end (ring 18) stands ",
+    "the garment sinks ",
+    "garment positions inside the skin: ",
+};
 
 namespace {
 
@@ -219,22 +232,57 @@ std::vector<std::string> checkAll(const std::map<std::string, std::vector<FRow>>
     rep.equal(wingInSkin, 0, "figure: wing positions inside the skin");
     rep.equal(skinInWing, 0, "figure: skin positions inside a wing");
 
-    // The garment on the body: past its free end within 11.3 of the skin with its inner face,
-    // so within that and its thickness everywhere; where it sinks in, no deeper than 2.55;
-    // clear of the wings by 42.2.
-    double offBody = 0, sunk = 0, nearWing = 1e300;
-    for (const Vec3& p : garment.pos) {
+    // The garment on the body: its free end stands off, from ring K = 3 on its inner face keeps
+    // near the skin, sinking in along the front and the left side only, standing off across
+    // the back and at its far end; far from the wings.
+    const auto rowGrid = garmentRowGrid();
+    const Analysis& ga = a["DrawMeshFigureGarment"];
+    std::vector<std::array<int, 3>> grid(garment.pos.size());
+    for (std::size_t r = 0; r < ga.rows.size() && r < rowGrid.size(); ++r)
+        grid[ga.cornerPos[r]] = rowGrid[r];
+    struct Reach {
+        double lo = 1e300, hi = -1e300;
+        void add(double v) { lo = std::min(lo, v), hi = std::max(hi, v); }
+    } endFace, ring2, back, farEnd;
+    double innerOff = 0, sunk = 0, nearWing = 1e300;
+    int inside = 0, insideElsewhere = 0;
+    for (std::size_t i = 0; i < garment.pos.size(); ++i) {
+        const Vec3 p = garment.pos[i];
+        const int J = grid[i][1], K = grid[i][2], I = grid[i][0];
         const double d = nearestOnSurface(skin, p);
-        if (windingNumber(skin, p) > 0.5)
+        if (windingNumber(skin, p) > 0.5) {
             sunk = std::max(sunk, d);
-        if (p.x > -50)
-            offBody = std::max(offBody, d);
+            ++inside;
+            insideElsewhere += K < 3 || K > 8 || (I != 0 && J != 0);
+        }
+        if (K == 0)
+            endFace.add(d);
+        if (K == 2)
+            ring2.add(d);
+        if (K >= 3 && J == 0)
+            innerOff = std::max(innerOff, d);
+        if (K >= 10 && K <= 14 && J == 0)
+            back.add(d);
+        if (K == 18)
+            farEnd.add(d);
         for (const Vec3& w : wings.pos)
             nearWing = std::min(nearWing, length(w - p));
     }
-    rep.expect(offBody <= 11.3 + 8.75, "figure: the garment past its free end stands " + std::to_string(offBody) +
-                                           " off the skin");
-    rep.expect(sunk <= 2.55, "figure: the garment sinks " + std::to_string(sunk) + " into the skin");
+    auto spread = [&](const Reach& r, double lo, double hi, const std::string& what) {
+        rep.expect(std::fabs(r.lo - lo) <= 0.1 && std::fabs(r.hi - hi) <= 0.1,
+                   "figure: the garment's " + what + " stands " + std::to_string(r.lo) + " to " + std::to_string(r.hi) +
+                       " off the skin, not " + std::to_string(lo) + " to " + std::to_string(hi));
+    };
+    spread(endFace, 23.3, 38.4, "end face at ring 0");
+    spread(ring2, 5.9, 14.5, "ring 2");
+    spread(back, 2.4, 8.9, "inner face across the back (rings 10 to 14)");
+    spread(farEnd, 4.0, 10.5, "far end (ring 18)");
+    rep.expect(innerOff <= 11.3 + 0.1, "figure: the garment's inner face from ring 3 on stands " +
+                                           std::to_string(innerOff) + " off the skin");
+    rep.expect(std::fabs(sunk - 2.55) <= 0.01, "figure: the garment sinks " + std::to_string(sunk) + " into the skin");
+    rep.equal(inside, 10, "figure: garment positions inside the skin");
+    rep.equal(insideElsewhere, 0,
+              "figure: garment positions inside the skin off the upper edge and the inner face of rings 3 to 8");
     rep.expect(nearWing >= 42.2, "figure: the garment comes within " + std::to_string(nearWing) + " of the wings");
     return rep.failures;
 }
