@@ -615,7 +615,7 @@ void settleSmallest(Mesh& m, double shortest, double smallest, const std::set<in
         std::sort(es.begin(), es.end());
         bool done = false;
         for (std::size_t k = 0; k < es.size() && k < 400 && !done; ++k) {
-            const auto [p, q] = es[k].second;
+            const int p = es[k].second.first, q = es[k].second.second;
             if (keep.count(p))
                 continue;
             const Vec3 target = m.pos[q] + normalized(m.pos[p] - m.pos[q]) * shortest;

@@ -21,12 +21,13 @@ const std::vector<std::string> kFigureGaps = {
     "behind their openings' planes",
     "through their openings",
     "hair positions inside the skin: ",
-    "the garment's end face at ring 0 stands ",
-    "the garment's ring 2 stands ",
-    "the garment's inner face across the back (rings 10 to 14) stands ",
-    "the garment's far end (ring 18) stands ",
-    "the garment sinks ",
-    "garment positions inside the skin: ",
+    // The garment's with their values, so that a moved garment is not taken for them.
+    "the garment's end face at ring 0 stands 22.567549 to 37.332423 off the skin",
+    "the garment's ring 2 stands 5.290190 to 15.633154 off the skin",
+    "the garment's inner face across the back (rings 10 to 14) stands 7.246228 to 10.242671 off the skin",
+    "the garment's far end (ring 18) stands 5.779117 to 11.562954 off the skin",
+    "the garment sinks 2.858463 into the skin",
+    "garment positions inside the skin: 14 instead of 10",
 };
 
 namespace {
