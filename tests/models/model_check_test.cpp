@@ -389,6 +389,21 @@ void changeAt(std::vector<mg::FRow>& rows, mg::Vec3 p, mg::Vec3 d, const float* 
         }
 }
 
+// The hair's right half made the exact mirror image of its left: triangle 520 + t mirrors
+// triangle t reversed and swapped within its quad.
+void mirrorHairRightHalf(std::vector<mg::FRow>& rows)
+{
+    for (std::size_t q = 0; q < 260; ++q)
+        for (int k = 0; k < 2; ++k)
+            for (int c = 0; c < 3; ++c) {
+                const mg::FRow& from = rows[3 * (2 * q + 1 - k) + (2 - c)];
+                mg::FRow& to = rows[3 * (520 + 2 * q + k) + c];
+                to.p[0] = 0.1966f - from.p[0];
+                to.p[1] = from.p[1];
+                to.p[2] = from.p[2];
+            }
+}
+
 void shiftAll(std::vector<mg::FRow>& rows, mg::Vec3 d)
 {
     for (mg::FRow& r : rows) {
@@ -590,31 +605,10 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
          },
          "more than four positions at the tail's tips"},
         {"hair: the right half an exact mirror of the left", "DrawMeshFigureHair", DrawMeshFigureHair,
-         [](std::vector<mg::FRow>& rows) {
-             // Triangle 520 + t mirrors triangle t reversed and swapped within its quad.
-             for (std::size_t q = 0; q < 260; ++q)
-                 for (int k = 0; k < 2; ++k)
-                     for (int c = 0; c < 3; ++c) {
-                         const mg::FRow& from = rows[3 * (2 * q + 1 - k) + (2 - c)];
-                         mg::FRow& to = rows[3 * (520 + 2 * q + k) + c];
-                         to.p[0] = 0.1966f - from.p[0];
-                         to.p[1] = from.p[1];
-                         to.p[2] = from.p[2];
-                     }
-         },
+         mirrorHairRightHalf,
          "positions off the symmetry: "},
         {"hair: the right half an exact mirror of the left (the inset)", "DrawMeshFigureHair", DrawMeshFigureHair,
-         [](std::vector<mg::FRow>& rows) {
-             for (std::size_t q = 0; q < 260; ++q)
-                 for (int k = 0; k < 2; ++k)
-                     for (int c = 0; c < 3; ++c) {
-                         const mg::FRow& from = rows[3 * (2 * q + 1 - k) + (2 - c)];
-                         mg::FRow& to = rows[3 * (520 + 2 * q + k) + c];
-                         to.p[0] = 0.1966f - from.p[0];
-                         to.p[1] = from.p[1];
-                         to.p[2] = from.p[2];
-                     }
-         },
+         mirrorHairRightHalf,
          "0.3688 nearer the plane"},
         {"hair: the fringe's right face point at its partner's mirror image", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) { changeAt(rows, {2.6804, 54.0836, 12.8231}, {-1.6653, -0.981, 0}); },

@@ -40,6 +40,18 @@ double nearestOnSurface(const Mesh& m, Vec3 p, std::size_t from = 0, std::size_t
     return best;
 }
 
+// A boundary loop's centroid and its Newell normal (unnormalised, along the loop's turn).
+std::pair<Vec3, Vec3> loopFrame(const Mesh& m, const std::vector<int>& loop)
+{
+    Vec3 c, newell;
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        const Vec3 u = m.pos[loop[i]], v = m.pos[loop[(i + 1) % loop.size()]];
+        c = c + u * (1.0 / loop.size());
+        newell = newell + Vec3{(u.y - v.y) * (u.z + v.z), (u.z - v.z) * (u.x + v.x), (u.x - v.x) * (u.y + v.y)};
+    }
+    return {c, newell};
+}
+
 // Where the ray from p along d first meets the surface (distance), or a large value.
 double rayHit(const Mesh& m, Vec3 p, Vec3 d)
 {
@@ -85,12 +97,7 @@ std::vector<std::string> checkAll(const std::map<std::string, std::vector<FRow>>
     const Vec3 n1 = normalized(Vec3{-0.4005, -0.1223, 0.9081});
     double farthest = 0, turned = 0;
     for (const auto& loop : boundaryLoops(skin)) {
-        Vec3 c, newell;
-        for (std::size_t i = 0; i < loop.size(); ++i) {
-            const Vec3 u = skin.pos[loop[i]], v = skin.pos[loop[(i + 1) % loop.size()]];
-            c = c + u * (1.0 / loop.size());
-            newell = newell + Vec3{(u.y - v.y) * (u.z + v.z), (u.z - v.z) * (u.x + v.x), (u.x - v.x) * (u.y + v.y)};
-        }
+        const auto [c, newell] = loopFrame(skin, loop);
         const bool first = c.x < 0;
         for (int i : loop)
             farthest = std::max(farthest, nearestOnSurface(eyes, skin.pos[i], first ? 0 : 332, first ? 332 : 664));
@@ -110,12 +117,7 @@ std::vector<std::string> checkAll(const std::map<std::string, std::vector<FRow>>
         double behind = 0, front = 0;
         double uLo = 1e300, uHi = -1e300, vLo = 1e300, vHi = -1e300;
         for (const auto& loop : boundaryLoops(skin)) {
-            Vec3 c, newell;
-            for (std::size_t i = 0; i < loop.size(); ++i) {
-                const Vec3 u = skin.pos[loop[i]], v = skin.pos[loop[(i + 1) % loop.size()]];
-                c = c + u * (1.0 / loop.size());
-                newell = newell + Vec3{(u.y - v.y) * (u.z + v.z), (u.z - v.z) * (u.x + v.x), (u.x - v.x) * (u.y + v.y)};
-            }
+            const auto [c, newell] = loopFrame(skin, loop);
             const bool first = c.x < 0;
             const Vec3 n = first ? n1 : Vec3{-n1.x, n1.y, n1.z};
             const Vec3 o{first ? -7.3705 : 7.3705, 50.8981, 7.6644};
