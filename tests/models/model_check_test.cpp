@@ -291,6 +291,26 @@ TEST(ModelFacts, TheEyesAndTheSkinFailWhereBroken)
                      rows[3 * t + c].t[0] += 0.02f;
          },
          "picture's centre"},
+        {"eyes: one front cap texture coordinate 0.002 farther along u", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) {
+             const mg::FRow was = rows[3 * 320];
+             for (mg::FRow& r : rows)
+                 if (r.t[0] == was.t[0] && r.t[1] == was.t[1])
+                     r.t[0] = std::round((was.t[0] + 0.002f) * 1e4f) / 1e4f;
+         },
+         "texture coordinates off the projection:"},
+        {"eyes: the front cap's top v one unit higher", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) {
+             std::size_t top = 3 * 320;
+             for (std::size_t i = 3 * 320; i < 996; ++i)
+                 if (rows[i].t[1] > rows[top].t[1])
+                     top = i;
+             const mg::FRow was = rows[top];
+             for (mg::FRow& r : rows)
+                 if (r.t[0] == was.t[0] && r.t[1] == was.t[1])
+                     r.t[1] = std::round((was.t[1] + 0.0001f) * 1e4f) / 1e4f;
+         },
+         "front cap's v"},
         {"skin: the hub's rows given another texture coordinate each", "DrawMeshFigureSkin", DrawMeshFigureSkin,
          [](std::vector<mg::FRow>& rows) {
              // The position in the most rows: each of its rows another texture coordinate.

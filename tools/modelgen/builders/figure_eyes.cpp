@@ -612,15 +612,23 @@ public:
         }
         // Departures and texture offsets past their bounds are held at them.
         for (int i : depart_) {
-            if (length(s.frame[i] - s.rule[i]) > 0.98 * d_.departure)
+            if (length(s.frame[i] - s.rule[i]) > 0.965 * d_.departure)
                 p.capped.push_back(i);
             for (int axis = 3; axis <= 4; ++axis) {
-                const double tol = axis == 3 ? d_.ringTexTol[e_.ring[i]] : d_.texVTol;
-                if (std::fabs(texOffset(s, i, axis)) > 0.9 * tol)
+                if (std::fabs(texOffset(s, i, axis)) > texHold(i, axis))
                     p.texHeld.push_back({i, axis});
             }
         }
         return p;
+    }
+
+    // How far a dome texture offset may go before it is held: a tenth short of its tolerance,
+    // and at least 0.0001 short, room for the four-decimal rounding of the stored coordinate
+    // (ring 5's 0.0002 was otherwise overrun by the rounding).
+    double texHold(int i, int axis) const
+    {
+        const double tol = axis == 3 ? d_.ringTexTol[e_.ring[i]] : d_.texVTol;
+        return std::min(0.9 * tol, tol - 0.0001);
     }
 
     // The texture coordinate less the projection of the position (and the ring's shift).
@@ -739,13 +747,13 @@ public:
         name("orth");
         for (int i : p.capped) {
             const Vec3 dv = s.frame[i] - s.rule[i];
-            r.push_back(std::max(0.0, length(dv) - 0.98 * d_.departure) / 1e-5);
+            r.push_back(std::max(0.0, length(dv) - 0.965 * d_.departure) / 1e-5);
         }
         name("capped");
         for (const auto& [i, axis] : p.texHeld) {
-            const double tol = axis == 3 ? d_.ringTexTol[e_.ring[i]] : d_.texVTol;
+            const double hold = texHold(i, axis);
             const double off = texOffset(s, i, axis);
-            r.push_back((std::fabs(off) > 0.9 * tol ? off - (off > 0 ? 0.9 : -0.9) * tol : 0) / 1e-5);
+            r.push_back((std::fabs(off) > hold ? off - (off > 0 ? hold : -hold) : 0) / 1e-5);
             name("tex ring " + std::to_string(e_.ring[i]) + " axis " + std::to_string(axis));
         }
         return r;
