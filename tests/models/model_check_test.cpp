@@ -206,6 +206,21 @@ TEST(MachinePieceNormals, OneNormalChangedFailsItsCount)
     }
 }
 
+// Each case's model changed by its `change` fails its table with `expectedFailure` among
+// the failures.
+template <class Cases>
+void expectEachChangeFailsItsFact(const Cases& cases)
+{
+    for (const auto& c : cases) {
+        std::vector<mg::FRow> rows = rowsOf(c.draw);
+        c.change(rows);
+        const std::vector<std::string> failures = mg::checkModel(*mg::findModel(c.function), rows);
+        EXPECT_TRUE(std::any_of(failures.begin(), failures.end(), [&](const std::string& f) {
+            return f.find(c.expectedFailure) != std::string::npos;
+        })) << c.what << ":\n" << joined(failures);
+    }
+}
+
 // Every row at the position of row `at` changed alike.
 void atPositionOf(std::vector<mg::FRow>& rows, std::size_t at, void (*change)(mg::FRow&))
 {
@@ -371,14 +386,7 @@ TEST(ModelFacts, TheEyesAndTheSkinFailWhereBroken)
          },
          "an opening's x"},
     };
-    for (const Case& c : cases) {
-        std::vector<mg::FRow> rows = rowsOf(c.draw);
-        c.change(rows);
-        const std::vector<std::string> failures = mg::checkModel(*mg::findModel(c.function), rows);
-        EXPECT_TRUE(std::any_of(failures.begin(), failures.end(), [&](const std::string& f) {
-            return f.find(c.expectedFailure) != std::string::npos;
-        })) << c.what << ":\n" << joined(failures);
-    }
+    expectEachChangeFailsItsFact(cases);
 }
 
 // Every corner at the position of row `row` moved by d.
@@ -668,14 +676,7 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
          },
          "other than the rule's rounded"},
     };
-    for (const Case& c : cases) {
-        std::vector<mg::FRow> rows = rowsOf(c.draw);
-        c.change(rows);
-        const std::vector<std::string> failures = mg::checkModel(*mg::findModel(c.function), rows);
-        EXPECT_TRUE(std::any_of(failures.begin(), failures.end(), [&](const std::string& f) {
-            return f.find(c.expectedFailure) != std::string::npos;
-        })) << c.what << ":\n" << joined(failures);
-    }
+    expectEachChangeFailsItsFact(cases);
 }
 
 // The garment's stated figures (its cage's section table, tilts, pointed ends and extent,

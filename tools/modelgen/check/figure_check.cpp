@@ -295,24 +295,7 @@ std::vector<std::string> checkAll(const std::map<std::string, std::vector<FRow>>
 std::vector<std::string> checkFigure(const std::map<std::string, std::vector<FRow>>& sent,
                                      std::vector<std::string>* gapsSeen)
 {
-    std::vector<std::string> failures;
-    std::vector<char> shown(kFigureGaps.size(), 0);
-    for (std::string& f : checkAll(sent)) {
-        bool gap = false;
-        for (std::size_t g = 0; g < kFigureGaps.size(); ++g)
-            if (f.find(kFigureGaps[g]) != std::string::npos) {
-                gap = true;
-                shown[g] = 1;
-            }
-        if (!gap)
-            failures.push_back(std::move(f));
-        else if (gapsSeen)
-            gapsSeen->push_back(std::move(f));
-    }
-    for (std::size_t g = 0; g < kFigureGaps.size(); ++g)
-        if (!shown[g])
-            failures.push_back("figure: the known gap \"" + kFigureGaps[g] + "\" no longer shows; drop it");
-    return failures;
+    return setApartKnownGaps(checkAll(sent), kFigureGaps, gapsSeen, "figure");
 }
 
 } // namespace mg

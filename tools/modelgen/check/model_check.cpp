@@ -123,14 +123,15 @@ namespace {
 std::vector<std::string> checkAll(const ModelExpect& e, const std::vector<FRow>& rows);
 } // namespace
 
-std::vector<std::string> checkModel(const ModelExpect& e, const std::vector<FRow>& rows, std::vector<std::string>* gapsSeen)
+std::vector<std::string> setApartKnownGaps(std::vector<std::string> failed, const std::vector<std::string>& gaps,
+                                           std::vector<std::string>* gapsSeen, const std::string& who)
 {
     std::vector<std::string> failures;
-    std::vector<char> shown(e.gaps.size(), 0);
-    for (std::string& f : checkAll(e, rows)) {
+    std::vector<char> shown(gaps.size(), 0);
+    for (std::string& f : failed) {
         bool gap = false;
-        for (std::size_t g = 0; g < e.gaps.size(); ++g)
-            if (f.find(e.gaps[g]) != std::string::npos) {
+        for (std::size_t g = 0; g < gaps.size(); ++g)
+            if (f.find(gaps[g]) != std::string::npos) {
                 gap = true;
                 shown[g] = 1;
             }
@@ -139,10 +140,15 @@ std::vector<std::string> checkModel(const ModelExpect& e, const std::vector<FRow
         else if (gapsSeen)
             gapsSeen->push_back(std::move(f));
     }
-    for (std::size_t g = 0; g < e.gaps.size(); ++g)
+    for (std::size_t g = 0; g < gaps.size(); ++g)
         if (!shown[g])
-            failures.push_back(e.function + ": the known gap \"" + e.gaps[g] + "\" no longer shows; drop it from the table");
+            failures.push_back(who + ": the known gap \"" + gaps[g] + "\" no longer shows; drop it");
     return failures;
+}
+
+std::vector<std::string> checkModel(const ModelExpect& e, const std::vector<FRow>& rows, std::vector<std::string>* gapsSeen)
+{
+    return setApartKnownGaps(checkAll(e, rows), e.gaps, gapsSeen, e.function);
 }
 
 namespace {

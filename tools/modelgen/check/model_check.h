@@ -103,6 +103,11 @@ struct ModelExpect {
 const std::vector<ModelExpect>& modelTable();
 const ModelExpect* findModel(const std::string& function);
 
+// The failures less those that contain a known gap's fragment (moved to *gapsSeen when given);
+// a known gap no failure shows is itself a failure, named after `who`.
+std::vector<std::string> setApartKnownGaps(std::vector<std::string> failed, const std::vector<std::string>& gaps,
+                                           std::vector<std::string>* gapsSeen, const std::string& who);
+
 // Holds the rows against one model's expectations; returns the failed ones. Failures that
 // are known gaps go to *gapsSeen instead.
 std::vector<std::string> checkModel(const ModelExpect& expect, const std::vector<FRow>& rows,
