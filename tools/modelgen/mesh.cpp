@@ -164,6 +164,35 @@ std::vector<Edge> edges(const Mesh& mesh)
     return out;
 }
 
+bool solveLinear(std::vector<std::vector<double>>& a, std::vector<double>& b)
+{
+    const std::size_t n = b.size();
+    for (std::size_t c = 0; c < n; ++c) {
+        std::size_t p = c;
+        for (std::size_t r = c + 1; r < n; ++r)
+            if (std::fabs(a[r][c]) > std::fabs(a[p][c]))
+                p = r;
+        if (std::fabs(a[p][c]) < 1e-12)
+            return false;
+        std::swap(a[c], a[p]);
+        std::swap(b[c], b[p]);
+        for (std::size_t r = c + 1; r < n; ++r) {
+            const double f = a[r][c] / a[c][c];
+            if (f == 0)
+                continue;
+            for (std::size_t k = c; k < n; ++k)
+                a[r][k] -= f * a[c][k];
+            b[r] -= f * b[c];
+        }
+    }
+    for (std::size_t c = n; c-- > 0;) {
+        for (std::size_t k = c + 1; k < n; ++k)
+            b[c] -= a[c][k] * b[k];
+        b[c] /= a[c][c];
+    }
+    return true;
+}
+
 std::vector<std::vector<int>> boundaryLoops(const Mesh& mesh)
 {
     // Directed boundary edges: a triangle's edge a -> b with no use in either other way.

@@ -96,6 +96,10 @@ std::vector<Edge> edges(const Mesh& mesh);
 // walking order. Non-manifold boundaries end a chain where it cannot be continued.
 std::vector<std::vector<int>> boundaryLoops(const Mesh& mesh);
 
+// Solves the n by n system a x = b in place by elimination with partial pivoting (b becomes
+// x); false, with a and b spoilt, when a pivot is below 1e-12 (the system is singular).
+bool solveLinear(std::vector<std::vector<double>>& a, std::vector<double>& b);
+
 // Connected components of triangles joined through shared positions.
 int components(const Mesh& mesh);
 

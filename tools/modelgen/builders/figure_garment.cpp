@@ -548,33 +548,6 @@ Figures CageSolve::figures(const std::vector<double>& x, bool rounded, int upTo)
     return f;
 }
 
-// Solves the n by n system in place by elimination with partial pivoting (b becomes x).
-void solveSystem(std::vector<std::vector<double>>& a, std::vector<double>& b)
-{
-    const std::size_t n = b.size();
-    for (std::size_t c = 0; c < n; ++c) {
-        std::size_t p = c;
-        for (std::size_t r = c + 1; r < n; ++r)
-            if (std::fabs(a[r][c]) > std::fabs(a[p][c]))
-                p = r;
-        std::swap(a[c], a[p]);
-        std::swap(b[c], b[p]);
-        for (std::size_t r = c + 1; r < n; ++r) {
-            const double f = a[r][c] / a[c][c];
-            if (f == 0)
-                continue;
-            for (std::size_t k = c; k < n; ++k)
-                a[r][k] -= f * a[c][k];
-            b[r] -= f * b[c];
-        }
-    }
-    for (std::size_t c = n; c-- > 0;) {
-        for (std::size_t k = c + 1; k < n; ++k)
-            b[c] -= a[c][k] * b[k];
-        b[c] /= a[c][c];
-    }
-}
-
 // The cage that meets the figures: from its layout, damped least-squares steps (the figures
 // linearised by differences) on how far each is out of its band, those aimed at a value also
 // drawn toward it; stage by stage, then with the pull eased so that the bands alone hold,
@@ -679,7 +652,7 @@ std::vector<Vec3> solveCage(CageSolve& solve, const std::vector<Vec3>& layout)
                     m[u][u] += mu;
                     dx[u] = -jtr[u];
                 }
-                solveSystem(m, dx);
+                solveLinear(m, dx);
                 std::vector<double> next = x;
                 for (int v = 0; v < 240; ++v)
                     next[v] += dx[v];
@@ -767,7 +740,7 @@ std::vector<Vec3> roundStored(const std::vector<Vec3>& exact, const std::vector<
             for (const auto& [a, wa] : dv.weights[i])
                 atx[a] += wa * static_cast<float>(pos[i].x);
         std::vector<std::vector<double>> m = ata;
-        solveSystem(m, atx);
+        solveLinear(m, atx);
         double worst = 0;
         for (const auto& [k, down] : d.tilt)
             for (int j = 0; j < 4; ++j)

@@ -15,32 +15,6 @@ const std::string kName = "DrawMeshFigureGarment";
 
 using Lattice = GarmentCagePoint;
 
-// Solves the n by n system in place (partial pivoting); false when singular.
-bool solve(std::vector<std::vector<double>>& a, std::vector<double>& b)
-{
-    const std::size_t n = b.size();
-    for (std::size_t c = 0; c < n; ++c) {
-        std::size_t p = c;
-        for (std::size_t r = c + 1; r < n; ++r)
-            if (std::fabs(a[r][c]) > std::fabs(a[p][c]))
-                p = r;
-        if (std::fabs(a[p][c]) < 1e-12)
-            return false;
-        std::swap(a[c], a[p]);
-        std::swap(b[c], b[p]);
-        for (std::size_t r = 0; r < n; ++r)
-            if (r != c) {
-                const double f = a[r][c] / a[c][c];
-                for (std::size_t k = c; k < n; ++k)
-                    a[r][k] -= f * a[c][k];
-                b[r] -= f * b[c];
-            }
-    }
-    for (std::size_t c = 0; c < n; ++c)
-        b[c] /= a[c][c];
-    return true;
-}
-
 // The cage's section table (centre, heights, width and middle gap per section k).
 struct SectionRow {
     Vec3 centre;
@@ -365,7 +339,7 @@ void garmentFacts(const Analysis& a, Report& rep)
                     ata[i][j] += wi * wj;
             }
         }
-        if (!solve(ata, atb)) {
+        if (!solveLinear(ata, atb)) {
             rep.failures.push_back(kName + ": the positions do not fix a cage");
             return;
         }
