@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model_check.h"
+#include "../stored.h"
 
 #include <cmath>
 #include <map>
@@ -14,7 +15,6 @@ constexpr double kFloatSlack = 1e-6; // a four-decimal float against its decimal
 constexpr double kWideSlack = 2e-5;  // the same for |v| < 300
 
 inline double rad(double deg) { return deg * M_PI / 180.0; }
-inline double round4(double v) { return std::llround(v * 10000.0) / 10000.0; }
 // "P(3, 4)" and the like.
 std::string at(const char* what, int a, int b);
 
