@@ -356,60 +356,85 @@ std::vector<double> solveDense(std::vector<std::vector<double>> A, std::vector<d
     return x;
 }
 
-// Moves the free y and z of the rings next to the poles until the rule gives the stated
-// normals there, keeping every normal near the half-turned surface normal and every ring within
-// its extents (the positions that reach an extent stay).
-void matchNormals(const Params& p, Mesh& mesh, const std::string& path)
-{
-    const Mat3 frame = scaleMat(1.05, 1.0, 1.8536) * rotXDeg(175.0);
-    std::vector<std::vector<int>> fans(mesh.pos.size());
-    for (std::size_t t = 0; t < mesh.tri.size(); ++t)
-        for (int c : mesh.tri[t])
-            fans[c].push_back(static_cast<int>(t));
-    auto index = [](int r, int s) { return r == 0 ? 0 : r == kRings ? 1 + (kRings - 1) * kSegments : 1 + (r - 1) * kSegments + s; };
-    std::vector<std::pair<int, Vec3>> targets;
-    for (const auto& [rs, n] : p.normals)
-        targets.push_back({index(rs.first, rs.second), n});
-    if (targets.empty())
-        return;
-    // The free coordinates and their bounds.
+// The stage that matches the stated normals (matchNormals): its free coordinates and the
+// residuals, each of which can be taken alone.
+struct NormalMatch {
+    // A free coordinate and its bounds.
     struct Var {
         int point, axis;
         double lo, hi;
         int partner; // x moves with the mirror segment's x (-1: none)
     };
+    // Three residuals per stated normal (kind 0: index of the target, component), one per
+    // touched position (kind 1: turned too far).
+    struct Term {
+        int kind, index, component;
+    };
+
+    const Params& p;
+    Mesh& mesh;
+    const Mat3 frame = scaleMat(1.05, 1.0, 1.8536) * rotXDeg(175.0);
+    std::vector<std::vector<int>> fans;        // per position: its triangles
+    std::vector<std::pair<int, Vec3>> targets; // the stated normals by position
     std::vector<Var> vars;
+    std::set<int> touched;               // the positions whose normals the moves reach
+    std::vector<Term> terms;
+    std::vector<std::vector<int>> reach; // per variable: the terms it reaches
+
+    NormalMatch(const Params& params, Mesh& m);
+    void findFreeCoordinates();
+    void move(const Var& v, double d);
+    void findTerms();
+    double term(const Term& t) const;
+    std::vector<double> residuals() const;
+    int broken() const;
+    void descend();
+};
+
+NormalMatch::NormalMatch(const Params& params, Mesh& m) : p(params), mesh(m), fans(m.pos.size())
+{
+    for (std::size_t t = 0; t < mesh.tri.size(); ++t)
+        for (int c : mesh.tri[t])
+            fans[c].push_back(static_cast<int>(t));
+    for (const auto& [rs, n] : p.normals)
+        targets.push_back({machinePieceIndex(rs.first, rs.second), n});
+}
+
+// The free coordinates and their bounds: y and z of the rings next to the poles and the
+// ones after them, but for the positions that reach an extent; x of mirror pairs.
+void NormalMatch::findFreeCoordinates()
+{
     std::set<int> pinned;
     for (const auto& kv : p.pins)
-        pinned.insert(index(kv.first.first, kv.first.second));
+        pinned.insert(machinePieceIndex(kv.first.first, kv.first.second));
     for (const auto& [r, s, axis, side] : p.extremes)
-        pinned.insert(index(r, s));
+        pinned.insert(machinePieceIndex(r, s));
     for (int r : {1, 2, kRings - 2, kRings - 1})
         for (int axis = 1; axis < 3; ++axis) {
-            int imin = index(r, 0), imax = index(r, 0);
+            int imin = machinePieceIndex(r, 0), imax = machinePieceIndex(r, 0);
             for (int s = 0; s < kSegments; ++s) {
-                if (coord(mesh.pos[index(r, s)], axis) < coord(mesh.pos[imin], axis))
-                    imin = index(r, s);
-                if (coord(mesh.pos[index(r, s)], axis) > coord(mesh.pos[imax], axis))
-                    imax = index(r, s);
+                if (coord(mesh.pos[machinePieceIndex(r, s)], axis) < coord(mesh.pos[imin], axis))
+                    imin = machinePieceIndex(r, s);
+                if (coord(mesh.pos[machinePieceIndex(r, s)], axis) > coord(mesh.pos[imax], axis))
+                    imax = machinePieceIndex(r, s);
             }
             for (int s = 0; s < kSegments; ++s) {
-                const int i = index(r, s);
+                const int i = machinePieceIndex(r, s);
                 if (!pinned.count(i) && i != imin && i != imax)
                     vars.push_back({i, axis, p.extent[r][2 * axis], p.extent[r][2 * axis + 1], -1});
             }
         }
     // x of mirror pairs (the even part), within the ring's x extents on both sides.
     for (int r : {1, 2, kRings - 2, kRings - 1}) {
-        int imin = index(r, 0), imax = index(r, 0);
+        int imin = machinePieceIndex(r, 0), imax = machinePieceIndex(r, 0);
         for (int s = 0; s < kSegments; ++s) {
-            if (mesh.pos[index(r, s)].x < mesh.pos[imin].x)
-                imin = index(r, s);
-            if (mesh.pos[index(r, s)].x > mesh.pos[imax].x)
-                imax = index(r, s);
+            if (mesh.pos[machinePieceIndex(r, s)].x < mesh.pos[imin].x)
+                imin = machinePieceIndex(r, s);
+            if (mesh.pos[machinePieceIndex(r, s)].x > mesh.pos[imax].x)
+                imax = machinePieceIndex(r, s);
         }
         for (int s = 1; s < kSegments / 2; ++s) {
-            const int i = index(r, s), j = index(r, kSegments - s);
+            const int i = machinePieceIndex(r, s), j = machinePieceIndex(r, kSegments - s);
             if (pinned.count(i) || pinned.count(j) || i == imin || i == imax || j == imin || j == imax)
                 continue;
             const double d = mesh.pos[j].x - mesh.pos[i].x; // x(j) = x(i) + d, kept
@@ -418,46 +443,31 @@ void matchNormals(const Params& p, Mesh& mesh, const std::string& path)
             vars.push_back({i, 0, lo, hi, j});
         }
     }
-    // Moves a variable by d, its mirror partner's x along; values stay on four decimals
-    // once they are there.
-    auto move = [&](const Var& v, double d) {
-        coord(mesh.pos[v.point], v.axis) += d;
-        if (v.partner >= 0)
-            mesh.pos[v.partner].x += d;
-    };
-    std::set<int> touched;
+}
+
+// Moves a variable by d, its mirror partner's x along; values stay on four decimals
+// once they are there.
+void NormalMatch::move(const Var& v, double d)
+{
+    coord(mesh.pos[v.point], v.axis) += d;
+    if (v.partner >= 0)
+        mesh.pos[v.partner].x += d;
+}
+
+// The terms, and which of them each variable reaches: those of the positions and
+// triangles around it.
+void NormalMatch::findTerms()
+{
     for (const Var& v : vars)
         for (int t : fans[v.point])
             for (int c : mesh.tri[t])
                 touched.insert(c);
-    // The residuals: three per stated normal, one per touched position (turned too far).
-    // Each can be taken alone.
-    struct Term {
-        int kind, index, component;
-    };
-    std::vector<Term> terms;
     for (std::size_t k = 0; k < targets.size(); ++k)
         for (int c = 0; c < 3; ++c)
             terms.push_back({0, static_cast<int>(k), c});
     for (int v : touched)
         terms.push_back({1, v, 0});
-    auto term = [&](const Term& t) {
-        if (t.kind == 0) {
-            const Vec3 d = ruleNormal(mesh, fans, targets[t.index].first, frame) - targets[t.index].second;
-            return t.component == 0 ? d.x : t.component == 1 ? d.y : d.z;
-        }
-        // Every written normal stays within 21.7 degrees of the half-turned surface normal.
-        const Vec3 g = ruleNormal(mesh, fans, t.index, Mat3{});
-        return 0.1 * std::max(0.0, angleDeg(ruleNormal(mesh, fans, t.index, frame), {g.x, -g.y, -g.z}) - 21.4);
-    };
-    auto residuals = [&]() {
-        std::vector<double> res;
-        for (const Term& t : terms)
-            res.push_back(term(t));
-        return res;
-    };
-    // The terms that a variable reaches: those of the positions and triangles around it.
-    std::vector<std::vector<int>> reach(vars.size());
+    reach.resize(vars.size());
     for (std::size_t j = 0; j < vars.size(); ++j) {
         std::set<int> near{vars[j].point};
         for (int p0 : {vars[j].point, vars[j].partner})
@@ -471,15 +481,41 @@ void matchNormals(const Params& p, Mesh& mesh, const std::string& path)
                 reach[j].push_back(static_cast<int>(i));
         }
     }
-    // Normals turned too far, with no margin.
-    auto broken = [&]() {
-        int n = 0;
-        for (int v : touched) {
-            const Vec3 g = ruleNormal(mesh, fans, v, Mat3{});
-            n += angleDeg(ruleNormal(mesh, fans, v, frame), {g.x, -g.y, -g.z}) > 21.7;
-        }
-        return n;
-    };
+}
+
+double NormalMatch::term(const Term& t) const
+{
+    if (t.kind == 0) {
+        const Vec3 d = ruleNormal(mesh, fans, targets[t.index].first, frame) - targets[t.index].second;
+        return t.component == 0 ? d.x : t.component == 1 ? d.y : d.z;
+    }
+    // Every written normal stays within 21.7 degrees of the half-turned surface normal.
+    const Vec3 g = ruleNormal(mesh, fans, t.index, Mat3{});
+    return 0.1 * std::max(0.0, angleDeg(ruleNormal(mesh, fans, t.index, frame), {g.x, -g.y, -g.z}) - 21.4);
+}
+
+std::vector<double> NormalMatch::residuals() const
+{
+    std::vector<double> res;
+    for (const Term& t : terms)
+        res.push_back(term(t));
+    return res;
+}
+
+// Normals turned too far, with no margin.
+int NormalMatch::broken() const
+{
+    int n = 0;
+    for (int v : touched) {
+        const Vec3 g = ruleNormal(mesh, fans, v, Mat3{});
+        n += angleDeg(ruleNormal(mesh, fans, v, frame), {g.x, -g.y, -g.z}) > 21.7;
+    }
+    return n;
+}
+
+// Levenberg-Marquardt steps over the free coordinates, each kept within the extents.
+void NormalMatch::descend()
+{
     const std::size_t n = vars.size();
     double lambda = 1e-3;
     for (int iter = 0; iter < 150; ++iter) {
@@ -524,12 +560,25 @@ void matchNormals(const Params& p, Mesh& mesh, const std::string& path)
             lambda = std::max(1e-9, lambda * 0.3);
         }
     }
+}
+
+// Moves the free y and z of the rings next to the poles until the rule gives the stated
+// normals there, keeping every normal near the half-turned surface normal and every ring within
+// its extents (the positions that reach an extent stay).
+void matchNormals(const Params& p, Mesh& mesh, const std::string& path)
+{
+    NormalMatch match(p, mesh);
+    if (match.targets.empty())
+        return;
+    match.findFreeCoordinates();
+    match.findTerms();
+    match.descend();
     // Four decimals again.
-    for (const Var& v : vars)
-        move(v, round4(coord(mesh.pos[v.point], v.axis)) - coord(mesh.pos[v.point], v.axis));
+    for (const NormalMatch::Var& v : match.vars)
+        match.move(v, round4(coord(mesh.pos[v.point], v.axis)) - coord(mesh.pos[v.point], v.axis));
     // A stated normal that the rings' extents leave out of reach stays as near as it came
     // (the checker names it); a penalty is never left.
-    if (broken() > 0)
+    if (match.broken() > 0)
         throw std::runtime_error(path + ": the rings next to the poles turn a normal too far");
 }
 
@@ -636,10 +685,6 @@ struct HullStage {
                             wSmooth = 0.01, wFold = 1, minEdge = 0.06;
 
     HullStage(const Params& params, const HullSpec& spec, Mesh& m, const std::string& file);
-    static int index(int r, int s)
-    {
-        return r == 0 ? 0 : r == kRings ? 1 + (kRings - 1) * kSegments : 1 + (r - 1) * kSegments + s;
-    }
     static int ringOf(int i) { return i == 0 ? 0 : i == 1 + (kRings - 1) * kSegments ? kRings : 1 + (i - 1) / kSegments; }
     static int segOf(int i) { return (i - 1) % kSegments; }
     void classify();
@@ -679,7 +724,7 @@ HullStage::HullStage(const Params& params, const HullSpec& spec, Mesh& m, const 
             nbrs[mesh.tri[t][c]].push_back(mesh.tri[t][(c + 1) % 3]);
         }
     for (const auto& [rs, n] : p.normals)
-        stated.push_back({index(rs.first, rs.second), n});
+        stated.push_back({machinePieceIndex(rs.first, rs.second), n});
 }
 
 // Chooses the classes from the starting shape: the positions deepest inside its hull in the
@@ -702,7 +747,7 @@ void HullStage::classify()
             cls[from[k]] = c;
     };
     cls[0] = 4;
-    const int deepest = index(h.deepR, h.deepS);
+    const int deepest = machinePieceIndex(h.deepR, h.deepS);
     cls[deepest] = 1;
     std::vector<int> notch, dish;
     for (int i = 1; i < np - 1; ++i) {
@@ -731,12 +776,12 @@ void HullStage::findFreeCoordinates()
 {
     std::set<int> pinned;
     for (const auto& kv : p.pins)
-        pinned.insert(index(kv.first.first, kv.first.second));
+        pinned.insert(machinePieceIndex(kv.first.first, kv.first.second));
     // The positions next to a stated ring normal along its segment keep the place that gives it.
     for (const auto& kv : p.normals) {
         const int r0 = kv.first.first, s0 = kv.first.second;
         if (r0 == 1 || r0 == kRings - 1)
-            pinned.insert(index(r0 == 1 ? 2 : kRings - 2, s0));
+            pinned.insert(machinePieceIndex(r0 == 1 ? 2 : kRings - 2, s0));
     }
     const double margin = 0.0003;
     for (int r = 1; r < kRings; ++r) {
@@ -746,7 +791,7 @@ void HullStage::findFreeCoordinates()
             return std::fabs(c - e[2 * axis]) < 1e-7 || std::fabs(c - e[2 * axis + 1]) < 1e-7;
         };
         for (int s = 0; s < kSegments; ++s) {
-            const int i = index(r, s);
+            const int i = machinePieceIndex(r, s);
             if (pinned.count(i))
                 continue;
             for (int axis = 1; axis < 3; ++axis)
@@ -754,7 +799,7 @@ void HullStage::findFreeCoordinates()
                     vars.push_back({i, -1, axis, e[2 * axis] + margin, e[2 * axis + 1] - margin});
         }
         for (int s = 0; s <= kSegments / 2; ++s) {
-            const int i = index(r, s), j = index(r, (kSegments - s) % kSegments);
+            const int i = machinePieceIndex(r, s), j = machinePieceIndex(r, (kSegments - s) % kSegments);
             if (pinned.count(i) || pinned.count(j) || reaches(i, 0) || reaches(j, 0))
                 continue;
             // x(j) - x(i) stays; both within the extent.
@@ -847,8 +892,8 @@ void HullStage::band(int i, double& lo, double& hi) const
 {
     switch (cls[i]) {
     case 0: lo = -1e300; hi = 0; break;
-    case 1: lo = i == index(h.deepR, h.deepS) ? h.deep - 0.0001 : h.notchLo;
-            hi = i == index(h.deepR, h.deepS) ? h.deep + 0.0001 : h.notchHi; break;
+    case 1: lo = i == machinePieceIndex(h.deepR, h.deepS) ? h.deep - 0.0001 : h.notchLo;
+            hi = i == machinePieceIndex(h.deepR, h.deepS) ? h.deep + 0.0001 : h.notchHi; break;
     case 2: lo = h.dishLo; hi = h.dishHi; break;
     case 3: lo = h.insideLo; hi = h.insideHi; break;
     default: lo = h.pole0 - 0.001; hi = h.pole0 + 0.001; break;
@@ -926,7 +971,7 @@ void HullStage::depthResiduals(const std::vector<Tri>& hull, bool withD, std::ve
         band(i, lo, hi);
         if (best >= lo && best <= hi)
             continue;
-        const double w = wDepth * (i == index(h.deepR, h.deepS) ? 5 : cls[i] == 4 ? wPole : cls[i] == 0 ? wOn : cls[i] == 2 ? wDish : 1);
+        const double w = wDepth * (i == machinePieceIndex(h.deepR, h.deepS) ? 5 : cls[i] == 4 ? wPole : cls[i] == 0 ? wOn : cls[i] == 2 ? wDish : 1);
         const double sign = best > hi ? 1 : -1;
         Residual r;
         r.what = 10 + cls[i];
@@ -1360,40 +1405,70 @@ void snapToHull(const Params& p, Mesh& mesh)
     }
 }
 
-// The rings next to the poles lean each pole's outward surface normal (the drawn surface's,
-// angle-weighted) toward the stated angle from the pole line, and bring the largest normal
-// component up to the stated one, by small moves of the y and z of the positions of ring 1
-// inside the convex hull and of ring 15 (which lies mostly on it): the hull keeps its positions
-// and volume, every position inside it its depth. Every normal by the rule around them and every
-// surface normal stays near where it was and on its side of the surface; the stated normals
-// stay as stated. Where a pole cannot lean far enough, it stays as near as it came (the
-// checker names it).
-void leanPoles(const Params& p, const HullSpec& h, Mesh& mesh)
-{
-    const Mat3 frame = scaleMat(1.05, 1.0, 1.8536) * rotXDeg(175.0);
-    const int np = static_cast<int>(mesh.pos.size());
-    auto index = [](int r, int s) { return r == 0 ? 0 : r == kRings ? 1 + (kRings - 1) * kSegments : 1 + (r - 1) * kSegments + s; };
-    std::vector<std::vector<int>> fans(np);
-    for (std::size_t t = 0; t < mesh.tri.size(); ++t)
-        for (int c : mesh.tri[t])
-            fans[c].push_back(static_cast<int>(t));
-    std::set<int> pinned;
-    for (const auto& kv : p.pins)
-        pinned.insert(index(kv.first.first, kv.first.second));
-    for (const auto& [r, s, axis, side] : p.extremes)
-        pinned.insert(index(r, s));
-    // The free coordinates: y and z of the positions of ring 1 inside the hull and of ring 15,
-    // away from the ring's extents.
+// The pole stage (leanPoles): its free coordinates, what it keeps of the hull and of the
+// normals, and the residuals of the moves.
+struct PoleLean {
+    // A free coordinate: y or z of a position of ring 1 or 15, away from the ring's extents.
     struct Var {
         int point, axis;
         double lo, hi;
     };
+
+    const Params& p;
+    const HullSpec& h;
+    Mesh& mesh;
+    const Mat3 frame = scaleMat(1.05, 1.0, 1.8536) * rotXDeg(175.0);
+    const int np;
+    std::vector<std::vector<int>> fans; // per position: its triangles
+    const std::vector<Tri> hull;        // of the starting positions
     std::vector<Var> vars;
-    const std::vector<Tri> hull = convexHull(mesh.pos);
+    // Kept of the hull: the depths of the positions inside it, the convexity across each
+    // edge near a moved position (hull facet, opposite corner, its limit), the volume.
     std::map<int, double> startDepth;
+    std::vector<std::pair<int, int>> convex;
+    std::vector<double> convexLimit;
+    double startHullVolume = 0;
+    // Kept of the normals: those the moves reach, the largest rule component's position and
+    // axis, the stated ones.
+    std::set<int> reached;
+    int largestAt = 0, largestAxis = 0;
+    std::map<int, Vec3> keepN, keepG;
+    std::map<int, double> keepSide;
+    std::map<int, Vec3> stated;
+    std::vector<Vec3> start;
+    double startVolume = 0;
+    Vec3 poleLine;
+    static constexpr double wLean = 2, wLargest = 1000, wKeep = 5, wStated = 1000, wSurface = 0.5, wStep = 0.5,
+                            wDepth = 20, wVolume = 10, wConvex = 1000, wHullVolume = 50, wSide = 100;
+
+    PoleLean(const Params& params, const HullSpec& spec, Mesh& m);
+    void findFreeCoordinates();
+    void holdHull();
+    void keepNormals();
+    std::vector<double> residuals();
+    void descend();
+};
+
+PoleLean::PoleLean(const Params& params, const HullSpec& spec, Mesh& m)
+    : p(params), h(spec), mesh(m), np(static_cast<int>(m.pos.size())), fans(np), hull(convexHull(m.pos))
+{
+    for (std::size_t t = 0; t < mesh.tri.size(); ++t)
+        for (int c : mesh.tri[t])
+            fans[c].push_back(static_cast<int>(t));
+}
+
+// The free coordinates: y and z of the positions of ring 1 inside the hull and of ring 15,
+// away from the ring's extents.
+void PoleLean::findFreeCoordinates()
+{
+    std::set<int> pinned;
+    for (const auto& kv : p.pins)
+        pinned.insert(machinePieceIndex(kv.first.first, kv.first.second));
+    for (const auto& [r, s, axis, side] : p.extremes)
+        pinned.insert(machinePieceIndex(r, s));
     for (int r : {1, kRings - 1})
         for (int s = 0; s < kSegments; ++s) {
-            const int i = index(r, s);
+            const int i = machinePieceIndex(r, s);
             const double d = depthInHull(mesh.pos, hull, mesh.pos[i]);
             if (pinned.count(i) || (d < 0.005 && r != kRings - 1))
                 continue;
@@ -1403,57 +1478,57 @@ void leanPoles(const Params& p, const HullSpec& h, Mesh& mesh)
                     vars.push_back({i, axis, p.extent[r][2 * axis] + 0.0003, p.extent[r][2 * axis + 1] - 0.0003});
             }
         }
-    if (vars.empty())
-        return;
-    // Every position inside the hull keeps its depth; the hull keeps its volume, and its
-    // facets stay convex across each edge near a moved position.
+}
+
+// Every position inside the hull keeps its depth; the hull keeps its volume, and its
+// facets stay convex across each edge near a moved position.
+void PoleLean::holdHull()
+{
     for (int i = 0; i < np; ++i) {
         const double d = depthInHull(mesh.pos, hull, mesh.pos[i]);
         if (d >= 0.0002)
             startDepth[i] = d;
     }
-    std::vector<std::pair<int, int>> convex;
-    std::vector<double> convexLimit;
-    {
-        std::set<int> movedSet;
-        for (const Var& v : vars)
-            movedSet.insert(v.point);
-        std::map<std::pair<int, int>, std::vector<int>> edgeFacets;
-        for (std::size_t f = 0; f < hull.size(); ++f)
-            for (int c = 0; c < 3; ++c) {
-                const int a = hull[f][c], b = hull[f][(c + 1) % 3];
-                edgeFacets[{std::min(a, b), std::max(a, b)}].push_back(static_cast<int>(f));
+    std::set<int> movedSet;
+    for (const Var& v : vars)
+        movedSet.insert(v.point);
+    std::map<std::pair<int, int>, std::vector<int>> edgeFacets;
+    for (std::size_t f = 0; f < hull.size(); ++f)
+        for (int c = 0; c < 3; ++c) {
+            const int a = hull[f][c], b = hull[f][(c + 1) % 3];
+            edgeFacets[{std::min(a, b), std::max(a, b)}].push_back(static_cast<int>(f));
+        }
+    for (const auto& [e, fs] : edgeFacets)
+        if (fs.size() == 2)
+            for (int k = 0; k < 2; ++k) {
+                const Tri& f = hull[fs[k]];
+                const Tri& o = hull[fs[1 - k]];
+                bool near = false;
+                for (int c : f)
+                    near |= movedSet.count(c) > 0;
+                for (int c : o)
+                    near |= movedSet.count(c) > 0;
+                if (!near)
+                    continue;
+                for (int c : o)
+                    if (c != e.first && c != e.second) {
+                        convex.push_back({fs[k], c});
+                        const Vec3 fn = normalized(cross(mesh.pos[f[1]] - mesh.pos[f[0]], mesh.pos[f[2]] - mesh.pos[f[0]]));
+                        convexLimit.push_back(std::max(-0.00005, dot(fn, mesh.pos[c] - mesh.pos[f[0]])));
+                    }
             }
-        for (const auto& [e, fs] : edgeFacets)
-            if (fs.size() == 2)
-                for (int k = 0; k < 2; ++k) {
-                    const Tri& f = hull[fs[k]];
-                    const Tri& o = hull[fs[1 - k]];
-                    bool near = false;
-                    for (int c : f)
-                        near |= movedSet.count(c) > 0;
-                    for (int c : o)
-                        near |= movedSet.count(c) > 0;
-                    if (!near)
-                        continue;
-                    for (int c : o)
-                        if (c != e.first && c != e.second) {
-                            convex.push_back({fs[k], c});
-                            const Vec3 fn = normalized(cross(mesh.pos[f[1]] - mesh.pos[f[0]], mesh.pos[f[2]] - mesh.pos[f[0]]));
-                            convexLimit.push_back(std::max(-0.00005, dot(fn, mesh.pos[c] - mesh.pos[f[0]])));
-                        }
-                }
-    }
-    const double startHullVolume = signedVolume(Mesh{mesh.pos, hull});
+    startHullVolume = signedVolume(Mesh{mesh.pos, hull});
+}
 
+// What the moves keep of the normals they reach.
+void PoleLean::keepNormals()
+{
     // The positions whose normals the moves reach.
-    std::set<int> reached;
     for (const Var& v : vars)
         for (int t : fans[v.point])
             for (int c : mesh.tri[t])
                 reached.insert(c);
     // The largest rule component, at which position and axis.
-    int largestAt = 0, largestAxis = 0;
     double most = -1;
     for (int v = 0; v < np; ++v) {
         const Vec3 n = ruleNormal(mesh, fans, v, frame);
@@ -1464,58 +1539,59 @@ void leanPoles(const Params& p, const HullSpec& h, Mesh& mesh)
                 largestAxis = axis;
             }
     }
-    std::map<int, Vec3> keepN, keepG;
-    std::map<int, double> keepSide;
     for (int v : reached) {
         keepN[v] = ruleNormal(mesh, fans, v, frame);
         keepG[v] = ruleNormal(mesh, fans, v, Mat3{});
         keepSide[v] = dot(keepN[v], keepG[v]);
     }
-    std::map<int, Vec3> stated;
     for (const auto& [rs, n] : p.normals)
-        stated[index(rs.first, rs.second)] = n;
-    const std::vector<Vec3> start = mesh.pos;
-    const double startVolume = signedVolume(mesh);
-    const Vec3 poleLine = normalized(mesh.pos[np - 1] - mesh.pos[0]);
-    const double wLean = 2, wLargest = 1000, wKeep = 5, wStated = 1000, wSurface = 0.5, wStep = 0.5, wDepth = 20,
-                 wVolume = 10, wConvex = 1000, wHullVolume = 50, wSide = 100;
-    auto residuals = [&]() {
-        std::vector<double> res;
-        res.push_back(wLean * (angleDeg(ruleNormal(mesh, fans, 0, Mat3{}), poleLine * -1.0) - h.poleLean));
-        res.push_back(wLean * (angleDeg(ruleNormal(mesh, fans, np - 1, Mat3{}), poleLine) - h.poleLean));
-        res.push_back(wLargest *
-                      std::max(0.0, h.largest + 0.00002 - std::fabs(cget(ruleNormal(mesh, fans, largestAt, frame), largestAxis))));
-        for (int v : reached) {
-            const Vec3 n = ruleNormal(mesh, fans, v, frame), g = ruleNormal(mesh, fans, v, Mat3{});
-            const auto it = stated.find(v);
-            const Vec3 dn = it != stated.end() ? (n - it->second) * wStated : (n - keepN[v]) * wKeep;
-            const Vec3 dg = (g - keepG[v]) * wSurface;
-            for (double d : {dn.x, dn.y, dn.z, dg.x, dg.y, dg.z})
-                res.push_back(d);
-            // A written normal stays on its side of the surface.
-            const double side = keepSide[v], margin = std::min(0.003, std::fabs(side));
-            res.push_back(wSide * std::max(0.0, margin - (side < 0 ? -1 : 1) * dot(n, g)));
-        }
-        for (const Var& v : vars)
-            res.push_back(wStep * (coord(mesh.pos[v.point], v.axis) - cget(start[v.point], v.axis)));
-        for (const auto& [v, d] : startDepth)
-            res.push_back(wDepth * (depthInHull(mesh.pos, hull, mesh.pos[v]) - d));
-        res.push_back(wVolume * (signedVolume(mesh) - startVolume));
-        for (std::size_t k = 0; k < convex.size(); ++k) {
-            const Tri& t = hull[convex[k].first];
-            const Vec3 fn = normalized(cross(mesh.pos[t[1]] - mesh.pos[t[0]], mesh.pos[t[2]] - mesh.pos[t[0]]));
-            res.push_back(wConvex * std::max(0.0, dot(fn, mesh.pos[convex[k].second] - mesh.pos[t[0]]) - convexLimit[k]));
-        }
-        res.push_back(wHullVolume * (signedVolume(Mesh{mesh.pos, hull}) - startHullVolume));
-        return res;
-    };
+        stated[machinePieceIndex(rs.first, rs.second)] = n;
+    start = mesh.pos;
+    startVolume = signedVolume(mesh);
+    poleLine = normalized(mesh.pos[np - 1] - mesh.pos[0]);
+}
+
+std::vector<double> PoleLean::residuals()
+{
+    std::vector<double> res;
+    res.push_back(wLean * (angleDeg(ruleNormal(mesh, fans, 0, Mat3{}), poleLine * -1.0) - h.poleLean));
+    res.push_back(wLean * (angleDeg(ruleNormal(mesh, fans, np - 1, Mat3{}), poleLine) - h.poleLean));
+    res.push_back(wLargest *
+                  std::max(0.0, h.largest + 0.00002 - std::fabs(cget(ruleNormal(mesh, fans, largestAt, frame), largestAxis))));
+    for (int v : reached) {
+        const Vec3 n = ruleNormal(mesh, fans, v, frame), g = ruleNormal(mesh, fans, v, Mat3{});
+        const auto it = stated.find(v);
+        const Vec3 dn = it != stated.end() ? (n - it->second) * wStated : (n - keepN[v]) * wKeep;
+        const Vec3 dg = (g - keepG[v]) * wSurface;
+        for (double d : {dn.x, dn.y, dn.z, dg.x, dg.y, dg.z})
+            res.push_back(d);
+        // A written normal stays on its side of the surface.
+        const double side = keepSide[v], margin = std::min(0.003, std::fabs(side));
+        res.push_back(wSide * std::max(0.0, margin - (side < 0 ? -1 : 1) * dot(n, g)));
+    }
+    for (const Var& v : vars)
+        res.push_back(wStep * (coord(mesh.pos[v.point], v.axis) - cget(start[v.point], v.axis)));
+    for (const auto& [v, d] : startDepth)
+        res.push_back(wDepth * (depthInHull(mesh.pos, hull, mesh.pos[v]) - d));
+    res.push_back(wVolume * (signedVolume(mesh) - startVolume));
+    for (std::size_t k = 0; k < convex.size(); ++k) {
+        const Tri& t = hull[convex[k].first];
+        const Vec3 fn = normalized(cross(mesh.pos[t[1]] - mesh.pos[t[0]], mesh.pos[t[2]] - mesh.pos[t[0]]));
+        res.push_back(wConvex * std::max(0.0, dot(fn, mesh.pos[convex[k].second] - mesh.pos[t[0]]) - convexLimit[k]));
+    }
+    res.push_back(wHullVolume * (signedVolume(Mesh{mesh.pos, hull}) - startHullVolume));
+    return res;
+}
+
+// Levenberg-Marquardt steps, each kept within the extents.
+void PoleLean::descend()
+{
     auto costOf = [](const std::vector<double>& r) {
         double c = 0;
         for (double v : r)
             c += v * v;
         return c;
     };
-    // Levenberg-Marquardt steps, each kept within the extents.
     const std::size_t n = vars.size();
     double lambda = 1e-3;
     for (int iter = 0; iter < 60; ++iter) {
@@ -1556,8 +1632,27 @@ void leanPoles(const Params& p, const HullSpec& h, Mesh& mesh)
             lambda = std::max(1e-9, lambda * 0.3);
         }
     }
+}
+
+// The rings next to the poles lean each pole's outward surface normal (the drawn surface's,
+// angle-weighted) toward the stated angle from the pole line, and bring the largest normal
+// component up to the stated one, by small moves of the y and z of the positions of ring 1
+// inside the convex hull and of ring 15 (which lies mostly on it): the hull keeps its positions
+// and volume, every position inside it its depth. Every normal by the rule around them and every
+// surface normal stays near where it was and on its side of the surface; the stated normals
+// stay as stated. Where a pole cannot lean far enough, it stays as near as it came (the
+// checker names it).
+void leanPoles(const Params& p, const HullSpec& h, Mesh& mesh)
+{
+    PoleLean lean(p, h, mesh);
+    lean.findFreeCoordinates();
+    if (lean.vars.empty())
+        return;
+    lean.holdHull();
+    lean.keepNormals();
+    lean.descend();
     // Four decimals again.
-    for (const Var& v : vars)
+    for (const PoleLean::Var& v : lean.vars)
         coord(mesh.pos[v.point], v.axis) = round4(coord(mesh.pos[v.point], v.axis));
 }
 
