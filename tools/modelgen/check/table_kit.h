@@ -38,5 +38,18 @@ std::map<std::pair<int, int>, std::size_t> gridRows(const Analysis& a, const std
 // Grid structure: every corner's position is its grid point's; neighbour counts.
 void gridStructure(const Analysis& a, const std::vector<GridCorner>& corners,
                    const std::map<std::pair<int, int>, std::size_t>& rowOf, const std::string& name, Report& rep);
+// A model on the sphere grid as its rows give it: the corners in emission order, the row of
+// each grid point, and the position and normal sent at each grid point.
+struct GridView {
+    const Analysis& a;
+    std::vector<GridCorner> corners;
+    std::map<std::pair<int, int>, std::size_t> rowOf;
+    GridView(const Analysis& analysis, bool machine);
+    // Whether the stream follows the grid, with its structure checked; a failure says when not.
+    bool follows(const std::string& name, Report& rep) const;
+    std::size_t row(int r, int s) const { return rowOf.at({r, (r == 0 || r == 16) ? 0 : s % 32}); }
+    Vec3 P(int r, int s) const { return a.p(row(r, s)); }
+    Vec3 N(int r, int s) const { return a.n(row(r, s)); }
+};
 
 } // namespace mg
