@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <stdexcept>
 
 namespace mg {
@@ -40,31 +41,14 @@ Vec3 ruleNormal(const Mesh& mesh, const std::vector<std::vector<int>>& fans, int
     return normalized(sum);
 }
 
-std::vector<double> solveDense(std::vector<std::vector<double>> A, std::vector<double> b)
+std::set<int> fixedPositions(const Params& p)
 {
-    const std::size_t n = b.size();
-    for (std::size_t c = 0; c < n; ++c) {
-        std::size_t piv = c;
-        for (std::size_t i = c + 1; i < n; ++i)
-            if (std::fabs(A[i][c]) > std::fabs(A[piv][c]))
-                piv = i;
-        std::swap(A[c], A[piv]);
-        std::swap(b[c], b[piv]);
-        for (std::size_t i = c + 1; i < n; ++i) {
-            const double f = A[i][c] / A[c][c];
-            for (std::size_t j = c; j < n; ++j)
-                A[i][j] -= f * A[c][j];
-            b[i] -= f * b[c];
-        }
-    }
-    std::vector<double> x(n);
-    for (std::size_t c = n; c-- > 0;) {
-        double v = b[c];
-        for (std::size_t j = c + 1; j < n; ++j)
-            v -= A[c][j] * x[j];
-        x[c] = v / A[c][c];
-    }
-    return x;
+    std::set<int> fixed;
+    for (const auto& kv : p.pins)
+        fixed.insert(machinePieceIndex(kv.first.first, kv.first.second));
+    for (const auto& [r, s, axis, side] : p.extremes)
+        fixed.insert(machinePieceIndex(r, s));
+    return fixed;
 }
 
 } // namespace piece

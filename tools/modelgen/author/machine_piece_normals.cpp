@@ -61,11 +61,7 @@ NormalMatch::NormalMatch(const Params& params, Mesh& m) : p(params), mesh(m), fa
 // ones after them, but for the positions that reach an extent; x of mirror pairs.
 void NormalMatch::findFreeCoordinates()
 {
-    std::set<int> pinned;
-    for (const auto& kv : p.pins)
-        pinned.insert(machinePieceIndex(kv.first.first, kv.first.second));
-    for (const auto& [r, s, axis, side] : p.extremes)
-        pinned.insert(machinePieceIndex(r, s));
+    const std::set<int> pinned = fixedPositions(p);
     for (int r : {1, 2, kRings - 2, kRings - 1})
         for (int axis = 1; axis < 3; ++axis) {
             int imin = machinePieceIndex(r, 0), imax = machinePieceIndex(r, 0);
@@ -199,7 +195,9 @@ void NormalMatch::descend()
             }
         for (std::size_t j = 0; j < n; ++j)
             A[j][j] += lambda;
-        const std::vector<double> step = solveDense(A, g);
+        std::vector<double> step = g;
+        if (!solveLinear(A, step))
+            throw std::runtime_error("machine piece: the damped normal equations are singular");
         std::vector<double> keep(n);
         for (std::size_t j = 0; j < n; ++j) {
             const double c = coord(mesh.pos[vars[j].point], vars[j].axis);

@@ -69,11 +69,7 @@ PoleLean::PoleLean(const Params& params, const HullSpec& spec, Mesh& m)
 // away from the ring's extents.
 void PoleLean::findFreeCoordinates()
 {
-    std::set<int> pinned;
-    for (const auto& kv : p.pins)
-        pinned.insert(machinePieceIndex(kv.first.first, kv.first.second));
-    for (const auto& [r, s, axis, side] : p.extremes)
-        pinned.insert(machinePieceIndex(r, s));
+    const std::set<int> pinned = fixedPositions(p);
     for (int r : {1, kRings - 1})
         for (int s = 0; s < kSegments; ++s) {
             const int i = machinePieceIndex(r, s);
@@ -225,7 +221,9 @@ void PoleLean::descend()
             }
             A[j][j] += lambda;
         }
-        const std::vector<double> step = solveDense(A, g);
+        std::vector<double> step = g;
+        if (!solveLinear(A, step))
+            throw std::runtime_error("machine piece: the damped normal equations are singular");
         std::vector<double> keep(n);
         for (std::size_t j = 0; j < n; ++j) {
             double& c = coord(mesh.pos[vars[j].point], vars[j].axis);

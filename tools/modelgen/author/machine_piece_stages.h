@@ -5,6 +5,7 @@
 #include "mesh.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -58,8 +59,8 @@ inline double& coord(Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v
 inline double cget(const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 // A position's normal by the rule, in the turned and stretched frame, from its own fan.
 Vec3 ruleNormal(const Mesh& mesh, const std::vector<std::vector<int>>& fans, int v, const Mat3& frame);
-// Solves A x = b (n by n) by elimination with partial pivoting.
-std::vector<double> solveDense(std::vector<std::vector<double>> A, std::vector<double> b);
+// The positions that no stage moves: the pinned ones and those at a stated extreme.
+std::set<int> fixedPositions(const Params& p);
 
 // The stages after the rings are fitted, in the order they run.
 
