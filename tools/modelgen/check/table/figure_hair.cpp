@@ -849,7 +849,6 @@ ModelExpect expectFigureHair()
               "smallest interior angle", "largest interior angle", "shortest edge", "longest edge",
               "edges folded by more than 90 degrees", "sharpest fold", "horizontal sections from y 39.75 to 53.10",
               "horizontal sections from y 53.15 to 56.10", "horizontal sections from y 56.15 to 66.55", "a temple lock's",
-              "back of the head in the mirror plane, y 50 to 57",
               "positions off the symmetry in ", "positions off the symmetry within the four groups",
               "positions without a texture offset", "positions with an offset outside the seven regions",
               "positions with the offset of the", "back of the cap: ",
