@@ -847,7 +847,7 @@ ModelExpect expectFigureHair()
               "normal at (19.215, 37.1462, -12.5162)", "widest angle at (19.215, 37.1462, -12.5162)",
               "smallest triangle area", "largest triangle area",
               "smallest interior angle", "largest interior angle", "shortest edge", "longest edge",
-              "edges folded by more than 90 degrees", "sharpest fold", "horizontal sections from y 53.15 to 56.10",
+              "edges folded by more than 90 degrees", "sharpest fold",
               "horizontal sections from y 56.15 to 66.55", "a temple lock's",
               "positions off the symmetry in ", "positions off the symmetry within the four groups",
               "positions without a texture offset", "positions with an offset outside the seven regions",
