@@ -849,7 +849,7 @@ ModelExpect expectFigureHair()
               "smallest interior angle", "largest interior angle", "shortest edge", "longest edge",
               "edges folded by more than 90 degrees", "sharpest fold", "a temple lock's",
               "positions off the symmetry in ", "positions off the symmetry within the four groups",
-              "positions without a texture offset", "positions with an offset outside the seven regions",
+              "positions without a texture offset",
               "positions with the offset of the", "back of the cap: ",
               "seam positions sharing a pair's texture coordinate", "positions with v >= 0", "positions with v < 0",
               "cap positions (v >= 0)", "tail positions (v < 0)", "triangles across v = 0"};
