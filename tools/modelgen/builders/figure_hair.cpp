@@ -64,10 +64,6 @@ struct HairData {
     double sideInset = 0;
     Where volumeAt;
     double volume = 0;
-    // The inner wall's cage points, its spread across x (a factor) and the heights over which
-    // the spread fades out (above, it stays, holding the crown's skin inside the hair).
-    std::vector<int> inner;
-    double innerSpread = 0, innerFade[2] = {0, 0};
     // Texture offsets: a position textured at (y - dy, z - dz) stands at (y, z).
     std::vector<std::pair<Where, Vec2>> offsets;
 };
@@ -176,19 +172,6 @@ HairData readHair(const std::string& path)
         d.volume = v.number(0);
         std::size_t i = 1;
         d.volumeAt = readWhere(f, v, i);
-    }
-    {
-        const ContentLine& l = f.one("inner");
-        f.need(l, 4);
-        d.innerSpread = l.number(0);
-        d.innerFade[0] = l.number(1);
-        d.innerFade[1] = l.number(2);
-        for (std::size_t i = 3; i < l.words.size(); ++i) {
-            const int p = static_cast<int>(l.number(i));
-            if (p < 0 || p >= static_cast<int>(d.points.size()))
-                f.fail(l, "no such cage point");
-            d.inner.push_back(p);
-        }
     }
     const ContentLine& t = f.one("texture");
     f.need(t, 4);
@@ -438,33 +421,6 @@ Model buildFigureHair(const std::string& dataDir)
         ease(d.reachFrom, d.reach, nullptr);
         for (const HairData::Ease& e : d.eases)
             ease(e.from, e.limit, e.box);
-    }
-    // The inner wall, hidden in the head, spread across x from the mirror plane (fading out
-    // toward the crown), which thins the shell. A position is of the inner wall when every
-    // cage face it touches has only inner corners.
-    {
-        std::set<int> innerCage;
-        for (int p : d.inner) {
-            innerCage.insert(p);
-            innerCage.insert(mirrorOf[p]);
-        }
-        std::set<int> pinnedAny;
-        for (const Pin& pin : d.pins) {
-            pinnedAny.insert(find(pin.at, false));
-            pinnedAny.insert(find(pin.at, true));
-        }
-        std::vector<double> share(np, 0);
-        for (int i = 0; i < np; ++i) {
-            bool in = !pinnedAny.count(i);
-            for (int f : facesAt[i])
-                for (int c : faces[f])
-                    in = in && innerCage.count(c);
-            const double y = model.mesh.pos[i].y;
-            if (in)
-                share[i] = std::clamp((d.innerFade[1] - y) / (d.innerFade[1] - d.innerFade[0]), 0.0, 1.0);
-        }
-        for (int i = 0; i < np; ++i)
-            model.mesh.pos[i].x = d.mirror + (model.mesh.pos[i].x - d.mirror) * (1 + d.innerSpread * share[i]);
     }
     // Off the symmetry: in each listed box the positions nearest its centre, of the right half
     // or on the plane, moved by shares of (dx, dy) growing to the whole (their texture
