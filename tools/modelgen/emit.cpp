@@ -1,35 +1,13 @@
 #include "emit.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace mg {
 
-long long quantize(double v)
-{
-    return std::llround(v * 10000.0);
-}
-
-std::string literal(long long q)
-{
-    const long long a = q < 0 ? -q : q;
-    std::string frac = std::to_string(a % 10000);
-    frac.insert(0, 4 - frac.size(), '0');
-    while (frac.size() > 1 && frac.back() == '0')
-        frac.pop_back();
-    return (q < 0 ? "-" : "") + std::to_string(a / 10000) + "." + frac + "f";
-}
-
 namespace {
-
-// The float that the compiler makes of a literal: the nearest float to the decimal.
-float literalValue(const std::string& lit)
-{
-    return std::strtof(lit.c_str(), nullptr);
-}
 
 void appendCall(std::string& out, const char* name, const double* v, int n, float* sent)
 {

@@ -1,6 +1,9 @@
 #include "emit_arrays.h"
 
-#include "emit.h"
+#include "stored.h"
+
+#include <string>
+#include <vector>
 
 namespace mg {
 
@@ -49,33 +52,41 @@ std::string drawFunction(const std::string& name, const std::string& mode, const
            "}\n";
 }
 
-} // namespace
+struct Draw {
+    const char* function;
+    const char* mode;
+};
 
-std::string waveSphereSource(const ArrayMesh& m)
+// The tables named <prefix>Indices, <prefix><shape> per shape, <prefix>Normals,
+// <prefix>TexCoords, then the zeroed <prefix>Positions and the drawing functions, each over
+// all indices.
+std::string arraySource(const ArrayMesh& m, const std::string& prefix, const std::vector<const char*>& shapes,
+                        const std::vector<Draw>& draws)
 {
     std::string out = kHeader;
-    appendIndices(out, "g_waveSphereIndices", m.indices);
-    appendDoubles(out, "g_waveSphereBase", m.positions, 3);
-    appendDoubles(out, "g_waveSphereNormals", m.normals, 3);
-    appendDoubles(out, "g_waveSphereTexCoords", m.texcoords, 2);
-    out += "double g_waveSpherePositions[" + std::to_string(m.positions.size()) + "];\n\n";
-    out += drawFunction("DrawMeshWaveSphere", "GL_TRIANGLES", "g_waveSphere", m.indices.size());
+    appendIndices(out, prefix + "Indices", m.indices);
+    const std::vector<double>* shapeTables[2] = {&m.positions, &m.shapeB};
+    for (std::size_t s = 0; s < shapes.size(); ++s)
+        appendDoubles(out, prefix + shapes[s], *shapeTables[s], 3);
+    appendDoubles(out, prefix + "Normals", m.normals, 3);
+    appendDoubles(out, prefix + "TexCoords", m.texcoords, 2);
+    out += "double " + prefix + "Positions[" + std::to_string(m.positions.size()) + "];\n\n";
+    for (std::size_t d = 0; d < draws.size(); ++d)
+        out += (d ? "\n" : "") + drawFunction(draws[d].function, draws[d].mode, prefix, m.indices.size());
     return out;
 }
 
-std::string morphSource(const ArrayMesh& m)
+} // namespace
+
+std::string sourceWaveSphere(const ArrayMesh& m)
 {
-    std::string out = kHeader;
-    appendIndices(out, "g_morphIndices", m.indices);
-    appendDoubles(out, "g_morphShapeA", m.positions, 3);
-    appendDoubles(out, "g_morphShapeB", m.shapeB, 3);
-    appendDoubles(out, "g_morphNormals", m.normals, 3);
-    appendDoubles(out, "g_morphTexCoords", m.texcoords, 2);
-    out += "double g_morphPositions[" + std::to_string(m.positions.size()) + "];\n\n";
-    out += drawFunction("DrawMeshMorph", "GL_TRIANGLES", "g_morph", m.indices.size());
-    out += "\n";
-    out += drawFunction("DrawMeshMorphLines", "GL_LINES", "g_morph", m.indices.size());
-    return out;
+    return arraySource(m, "g_waveSphere", {"Base"}, {{"DrawMeshWaveSphere", "GL_TRIANGLES"}});
+}
+
+std::string sourceMorph(const ArrayMesh& m)
+{
+    return arraySource(m, "g_morph", {"ShapeA", "ShapeB"},
+                       {{"DrawMeshMorph", "GL_TRIANGLES"}, {"DrawMeshMorphLines", "GL_LINES"}});
 }
 
 } // namespace mg

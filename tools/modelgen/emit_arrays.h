@@ -2,13 +2,14 @@
 // double arrays, its zeroed position table and its drawing functions.
 #pragma once
 
-#include "check/array_mesh_check.h"
+#include "array_mesh.h"
 
 #include <string>
 
 namespace mg {
 
-std::string waveSphereSource(const ArrayMesh& mesh);
-std::string morphSource(const ArrayMesh& mesh);
+#define MO_ARRAY_MESH(name, stem) std::string source##name(const ArrayMesh& mesh);
+#include "array_mesh_list.h"
+#undef MO_ARRAY_MESH
 
 } // namespace mg

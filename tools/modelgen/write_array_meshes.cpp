@@ -1,48 +1,62 @@
-// modelgen --meshes: builds the two vertex-array meshes, holds each against its checker
-// and writes its source only when every fact holds.
+// modelgen --meshes: builds each vertex-array mesh of array_mesh_list.h, holds it against
+// its expectations and writes its source only when every one holds.
 #include "write_array_meshes.h"
 
+#include "array_meshes.h"
+#include "check/array_mesh_check.h"
 #include "emit.h"
 #include "emit_arrays.h"
-#include "array_meshes.h"
 
 #include <cstdio>
 #include <exception>
-#include <functional>
 
 namespace mg {
 
+namespace {
+
+struct Entry {
+    const char* file;
+    ArrayMesh (*build)(const std::string& dataDir);
+    ArrayMeshExpect (*expect)();
+    std::string (*source)(const ArrayMesh&);
+};
+
+const Entry kMeshes[] = {
+#define MO_ARRAY_MESH(name, stem) {#stem "_mesh.cpp", build##name, expect##name, source##name},
+#include "array_mesh_list.h"
+#undef MO_ARRAY_MESH
+};
+
+// Builds, checks and writes one mesh; false when it cannot be written.
+bool generate(const Entry& e, const std::string& dataDir, const std::string& outDir)
+{
+    const ArrayMesh mesh = e.build(dataDir);
+    const std::string source = e.source(mesh);
+    const std::vector<std::string> broken = checkArrayMesh(e.expect(), mesh);
+    for (const std::string& b : broken)
+        std::fprintf(stderr, "modelgen: %s\n", b.c_str());
+    if (!broken.empty()) {
+        // Kept beside the outputs for inspection; never compiled.
+        writeIfChanged(outDir + "/" + e.file + ".rejected", source);
+        return false;
+    }
+    if (!writeIfChanged(outDir + "/" + e.file, source)) {
+        std::fprintf(stderr, "modelgen: cannot write %s/%s\n", outDir.c_str(), e.file);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int writeArrayMeshes(const std::string& dataDir, const std::string& outDir)
 {
-    struct Entry {
-        const char* name;
-        const char* file;
-        std::function<ArrayMesh()> build;
-        std::vector<std::string> (*check)(const ArrayMesh&);
-        std::string (*source)(const ArrayMesh&);
-    };
-    const Entry entries[] = {
-        {"wave sphere", "wave_sphere_mesh.cpp", buildWaveSphere, checkWaveSphere, waveSphereSource},
-        {"morph object", "morph_mesh.cpp", [&] { return buildMorph(dataDir); }, checkMorph, morphSource},
-    };
     int failed = 0;
-    for (const Entry& e : entries) {
+    for (const Entry& e : kMeshes) {
         try {
-            const ArrayMesh mesh = e.build();
-            const std::string source = e.source(mesh);
-            const std::vector<std::string> broken = e.check(mesh);
-            for (const std::string& b : broken)
-                std::fprintf(stderr, "modelgen: %s\n", b.c_str());
-            if (!broken.empty()) {
-                // Kept beside the outputs for inspection; never compiled.
-                writeIfChanged(outDir + "/" + e.file + ".rejected", source);
-                ++failed;
-            } else if (!writeIfChanged(outDir + "/" + e.file, source)) {
-                std::fprintf(stderr, "modelgen: cannot write %s/%s\n", outDir.c_str(), e.file);
-                ++failed;
-            }
+            failed += !generate(e, dataDir, outDir);
         } catch (const std::exception& ex) {
-            std::fprintf(stderr, "modelgen: %s: %s\n", e.name, ex.what());
+            std::fprintf(stderr, "modelgen: %s: %s\n", e.file, ex.what());
             ++failed;
         }
     }

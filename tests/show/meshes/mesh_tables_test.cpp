@@ -3,6 +3,7 @@
 // would fail to link).
 #include "array_recorder.h"
 #include "check/array_mesh_check.h"
+#include "stored.h"
 #include "meshes.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,12 @@ mg::ArrayMesh MorphTables()
     return m;
 }
 
+// The failures of the mesh's check against its row of the table.
+std::vector<std::string> Check(bool morph, const mg::ArrayMesh& m)
+{
+    return mg::checkArrayMesh(morph ? mg::expectMorph() : mg::expectWaveSphere(), m);
+}
+
 std::string Joined(const std::vector<std::string>& lines)
 {
     std::string s;
@@ -45,8 +52,8 @@ std::string Joined(const std::vector<std::string>& lines)
 
 TEST(MeshTables, HoldEveryFact)
 {
-    EXPECT_EQ(Joined(mg::checkWaveSphere(WaveTables())), "");
-    EXPECT_EQ(Joined(mg::checkMorph(MorphTables())), "");
+    EXPECT_EQ(Joined(Check(false, WaveTables())), "");
+    EXPECT_EQ(Joined(Check(true, MorphTables())), "");
 }
 
 // One fact broken at a time; the checker names it.
@@ -136,7 +143,7 @@ TEST_P(BrokenTables, FailTheCheckByName)
     const Breakage& b = GetParam();
     mg::ArrayMesh m = b.morph ? MorphTables() : WaveTables();
     b.apply(m);
-    const std::vector<std::string> failures = b.morph ? mg::checkMorph(m) : mg::checkWaveSphere(m);
+    const std::vector<std::string> failures = Check(b.morph, m);
     const bool named = std::any_of(failures.begin(), failures.end(), [&](const std::string& f) {
         return f.find(b.expectedFailure) != std::string::npos;
     });
@@ -151,11 +158,11 @@ TEST(MeshTables, ShortTablesAreRefusedNotRead)
     mg::ArrayMesh wave = WaveTables(), morph = MorphTables();
     wave.normals.pop_back();
     morph.indices.resize(666);
-    EXPECT_NE(Joined(mg::checkWaveSphere(wave)).find("normal values: 2285 instead of 2286"), std::string::npos);
-    EXPECT_NE(Joined(mg::checkMorph(morph)).find("indices: 666 instead of 669"), std::string::npos);
+    EXPECT_NE(Joined(Check(false, wave)).find("normal values: 2285 instead of 2286"), std::string::npos);
+    EXPECT_NE(Joined(Check(true, morph)).find("indices: 666 instead of 669"), std::string::npos);
     morph = MorphTables();
     morph.indices[5] = 146;
-    EXPECT_NE(Joined(mg::checkMorph(morph)).find("cannot be read further"), std::string::npos);
+    EXPECT_NE(Joined(Check(true, morph)).find("cannot be read further"), std::string::npos);
 }
 
 // The drawing functions: three client arrays set, one draw over all indices.

@@ -14,7 +14,7 @@
 // The build reads the shape and cuts the eye.
 #include "builders.h"
 #include "authored.h"
-#include "check/model_check.h"
+#include "stream.h"
 #include "content_file.h"
 
 #include <algorithm>

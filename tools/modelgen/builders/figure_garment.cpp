@@ -11,7 +11,7 @@
 #include "builders.h"
 #include "content_file.h"
 #include "garment_cage.h"
-#include "../check/table_kit.h"
+#include "stored.h"
 
 #include <algorithm>
 #include <array>

@@ -3,6 +3,7 @@
 // `modelgen_author machine_piece` works out from data/machine_piece.txt.
 #include "authored.h"
 #include "builders.h"
+#include "stored.h"
 
 #include <stdexcept>
 
@@ -14,8 +15,6 @@ constexpr int kSegments = 32;
 constexpr int kRings = 16;
 constexpr int kPositions = 2 + (kRings - 1) * kSegments;
 const char* const kPositionsFile = "machine_piece_positions.txt";
-
-double round4(double v) { return std::round(v * 1e4) / 1e4; }
 
 // The finished positions and written normals as stored in the positions file.
 struct Finished {

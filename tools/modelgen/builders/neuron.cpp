@@ -184,12 +184,17 @@ bool solve5(double J[5][5], double r[5], double x[5])
     return true;
 }
 
-} // namespace
+// A fixed point with its stored normal and texture coordinate(s).
+struct Pin {
+    int point;
+    Vec3 normal;
+    Vec2 tex;
+    bool hasTex;
+};
 
-Model buildNeuron(const std::string& dataDir)
+// The body: the icosphere on the ellipsoid of the file's "body" line.
+Builder startBody(const ContentFile& file)
 {
-    const std::string path = dataDir + "/neuron.txt";
-    const ContentFile file(path);
     Builder b;
     const ContentLine& body = file.one("body");
     file.need(body, 6);
@@ -202,7 +207,14 @@ Model buildNeuron(const std::string& dataDir)
         b.pts.push_back(p);
     }
     b.placeAll();
+    return b;
+}
 
+// Each process pulled out of the body point nearest its axis, each twig out of the ring
+// point of its parent nearest its side, through the rings the file gives it.
+void pullProcesses(Builder& b, const ContentFile& file)
+{
+    const std::string& path = file.path();
     auto ringsOf = [&](const std::string& name) {
         std::vector<std::pair<Vec3, double>> rings;
         for (const ContentLine* l : file.all("ring"))
@@ -237,8 +249,12 @@ Model buildNeuron(const std::string& dataDir)
                 v = i;
         made[l->words[0]] = b.pull(v, ringsOf(l->words[0]), vec(*l, 6));
     }
+}
 
-    // More body points: split the longest edges between two body points.
+// More body points: split the longest edges between two body points.
+void addBodyPoints(Builder& b, const ContentFile& file)
+{
+    const std::string& path = file.path();
     const int wanted = static_cast<int>(file.one("positions").number(0));
     while (static_cast<int>(b.mesh.pos.size()) < wanted) {
         double best = -1;
@@ -259,10 +275,13 @@ Model buildNeuron(const std::string& dataDir)
         b.pts.push_back(p);
         splitEdge(b.mesh, edge.first, edge.second, b.place(p));
     }
+}
 
-    // Fans: the body point nearest each given point takes the given number of triangles,
-    // by turning edges across from it (the flattest first, never leaving fewer than four
-    // triangles at a point).
+// Fans: the body point nearest each given point takes the given number of triangles,
+// by turning edges across from it (the flattest first, never leaving fewer than four
+// triangles at a point).
+void turnFans(Builder& b, const ContentFile& file)
+{
     for (const ContentLine* l : file.all("fan")) {
         file.need(*l, 4);
         const Vec3 at = vec(*l, 0);
@@ -323,16 +342,13 @@ Model buildNeuron(const std::string& dataDir)
             b.mesh.tri[bestOuter] = {v, bestW, bestTurn.second};
         }
     }
+}
 
-    // Pins: fixed points with their stored normal and texture coordinate(s).
-    struct Pin {
-        int point;
-        Vec3 normal;
-        Vec2 tex;
-        bool hasTex;
-    };
+// Pins: fixed points with their stored normal and texture coordinate(s); `pinned` names them.
+std::vector<Pin> readPins(Builder& b, const ContentFile& file, std::map<std::string, int>& pinned)
+{
+    const std::string& path = file.path();
     std::vector<Pin> pins;
-    std::map<std::string, int> pinned;
     for (const ContentLine* l : file.all("pin")) {
         file.need(*l, 7);
         const Vec3 at = vec(*l, 1);
@@ -349,14 +365,15 @@ Model buildNeuron(const std::string& dataDir)
         pins.push_back({v, vec(*l, 4), hasTex ? Vec2{l->number(7), l->number(8)} : Vec2{-1, -1}, hasTex});
         pinned[l->words[0]] = v;
     }
-    std::set<int> pinSetOf;
-    for (const Pin& p : pins)
-        pinSetOf.insert(p.point);
     for (const char* need : {"first", "last"})
         if (!pinned.count(need))
             throw std::runtime_error(path + ": no \"" + std::string(need) + "\" pin");
+    return pins;
+}
 
-    // Fit the body to the volume, area and centre of volume (Newton steps).
+// Fits the body to the volume, area and centre of volume (Newton steps).
+void fitBody(Builder& b, const std::string& path)
+{
     auto measure = [&](double out[5]) {
         b.placeAll();
         const Vec3 c = volumeCentroid(b.mesh);
@@ -366,7 +383,6 @@ Model buildNeuron(const std::string& dataDir)
         out[3] = c.y - kCentroid.y;
         out[4] = c.z - kCentroid.z;
     };
-    auto fit = [&]() {
     double* params[5] = {&b.bodyScale, &b.ringScale, &b.shift.x, &b.shift.y, &b.shift.z};
     for (int iter = 0; iter < 30; ++iter) {
         double f0[5], J[5][5], x[5];
@@ -385,110 +401,107 @@ Model buildNeuron(const std::string& dataDir)
         for (int j = 0; j < 5; ++j)
             *params[j] -= x[j];
     }
-    };
-    // Each pin's neighbours turn about it until the surface's outward normal there is the
-    // one its stored normal stands for: the outward smooth normal (a, b, c) is stored as
-    // (c, -b, a). The turned neighbours stay where they are from then on.
-    auto align = [&]() {
-        for (int round = 0; round < 8; ++round)
-            for (const Pin& pin : pins) {
-                const std::vector<Vec3> normals = angleWeightedNormals(b.mesh);
-                Vec3 have;
-                for (std::size_t k = 0; k < normals.size(); ++k)
-                    if (b.mesh.tri[k / 3][k % 3] == pin.point) {
-                        have = normals[k];
-                        break;
-                    }
-                const Vec3 want = normalized(Vec3{pin.normal.z, -pin.normal.y, pin.normal.x});
-                const Vec3 axis = cross(have, want);
-                if (length(axis) < 1e-12)
-                    continue;
-                const Mat3 turn = rotAxisDeg(axis, angleDeg(have, want));
-                const Vec3 at = b.mesh.pos[pin.point];
-                for (int q : b.neighbours(pin.point)) {
-                    if (pinSetOf.count(q))
-                        continue;
-                    b.mesh.pos[q] = at + turn(b.mesh.pos[q] - at);
-                    b.pts[q].kind = Kind::Fixed;
-                    b.pts[q].centre = b.mesh.pos[q];
+}
+
+// Each pin's neighbours turn about it until the surface's outward normal there is the
+// one its stored normal stands for: the outward smooth normal (a, b, c) is stored as
+// (c, -b, a). The turned neighbours stay where they are from then on.
+void alignPins(Builder& b, const std::vector<Pin>& pins, const std::set<int>& pinSet)
+{
+    for (int round = 0; round < 8; ++round)
+        for (const Pin& pin : pins) {
+            const std::vector<Vec3> normals = angleWeightedNormals(b.mesh);
+            Vec3 have;
+            for (std::size_t k = 0; k < normals.size(); ++k)
+                if (b.mesh.tri[k / 3][k % 3] == pin.point) {
+                    have = normals[k];
+                    break;
                 }
+            const Vec3 want = normalized(Vec3{pin.normal.z, -pin.normal.y, pin.normal.x});
+            const Vec3 axis = cross(have, want);
+            if (length(axis) < 1e-12)
+                continue;
+            const Mat3 turn = rotAxisDeg(axis, angleDeg(have, want));
+            const Vec3 at = b.mesh.pos[pin.point];
+            for (int q : b.neighbours(pin.point)) {
+                if (pinSet.count(q))
+                    continue;
+                b.mesh.pos[q] = at + turn(b.mesh.pos[q] - at);
+                b.pts[q].kind = Kind::Fixed;
+                b.pts[q].centre = b.mesh.pos[q];
             }
-    };
-    fit();
-    align();
-    fit();
-    b.placeAll();
+        }
+}
+
+// Four decimals; rounding moves the totals a little: free points are nudged by 0.0001.
+void roundPositions(Builder& b, const std::string& path)
+{
     for (Vec3& p : b.mesh.pos)
         p = {std::round(p.x * 1e4) / 1e4, std::round(p.y * 1e4) / 1e4, std::round(p.z * 1e4) / 1e4};
-    // Rounding to four decimals moves the totals a little: nudge free points by 0.0001.
-    {
-        auto error = [&]() {
-            return cornerError(signedVolume(b.mesh), surfaceArea(b.mesh), volumeCentroid(b.mesh));
-        };
-        double err = error();
-        for (int round = 0; round < 400 && err > 1; ++round) {
-            double best = err;
-            int bi = -1, ba = 0;
-            double bd = 0;
-            for (int i = 0; i < static_cast<int>(b.mesh.pos.size()); ++i) {
-                if (b.pts[i].kind == Kind::Fixed)
-                    continue;
-                for (int axis = 0; axis < 3; ++axis)
-                    for (double d : {-1e-4, 1e-4}) {
-                        double* c = axis == 0 ? &b.mesh.pos[i].x : axis == 1 ? &b.mesh.pos[i].y : &b.mesh.pos[i].z;
-                        const double keep = *c;
-                        *c = std::round((keep + d) * 1e4) / 1e4;
-                        const double e = error();
-                        *c = keep;
-                        if (e < best - 1e-12) {
-                            best = e;
-                            bi = i;
-                            ba = axis;
-                            bd = d;
-                        }
-                    }
-            }
-            if (bi < 0)
-                break;
-            double* c = ba == 0 ? &b.mesh.pos[bi].x : ba == 1 ? &b.mesh.pos[bi].y : &b.mesh.pos[bi].z;
-            *c = std::round((*c + bd) * 1e4) / 1e4;
-            err = best;
-        }
-        if (err > 1)
-            throw std::runtime_error(path + ": volume, area and centre cannot all be met");
-    }
-
-    // Stream order: the first pin opens the stream, the last pin closes it.
-    std::vector<Tri>& tris = b.mesh.tri;
-    auto bringTo = [&](int v, bool front) {
-        for (std::size_t t = 0; t < tris.size(); ++t) {
-            if (!front && t == 0)
+    auto error = [&]() {
+        return cornerError(signedVolume(b.mesh), surfaceArea(b.mesh), volumeCentroid(b.mesh));
+    };
+    double err = error();
+    for (int round = 0; round < 400 && err > 1; ++round) {
+        double best = err;
+        int bi = -1, ba = 0;
+        double bd = 0;
+        for (int i = 0; i < static_cast<int>(b.mesh.pos.size()); ++i) {
+            if (b.pts[i].kind == Kind::Fixed)
                 continue;
-            for (int c = 0; c < 3; ++c)
-                if (tris[t][c] == v) {
-                    Tri r = tris[t];
-                    std::rotate(r.begin(), r.begin() + (front ? c : (c + 1) % 3), r.end());
-                    tris.erase(tris.begin() + t);
-                    if (front)
-                        tris.insert(tris.begin(), r);
-                    else
-                        tris.push_back(r);
-                    return;
+            for (int axis = 0; axis < 3; ++axis)
+                for (double d : {-1e-4, 1e-4}) {
+                    double* c = axis == 0 ? &b.mesh.pos[i].x : axis == 1 ? &b.mesh.pos[i].y : &b.mesh.pos[i].z;
+                    const double keep = *c;
+                    *c = std::round((keep + d) * 1e4) / 1e4;
+                    const double e = error();
+                    *c = keep;
+                    if (e < best - 1e-12) {
+                        best = e;
+                        bi = i;
+                        ba = axis;
+                        bd = d;
+                    }
                 }
         }
-    };
-    bringTo(pinned["first"], true);
-    bringTo(pinned["last"], false);
+        if (bi < 0)
+            break;
+        double* c = ba == 0 ? &b.mesh.pos[bi].x : ba == 1 ? &b.mesh.pos[bi].y : &b.mesh.pos[bi].z;
+        *c = std::round((*c + bd) * 1e4) / 1e4;
+        err = best;
+    }
+    if (err > 1)
+        throw std::runtime_error(path + ": volume, area and centre cannot all be met");
+}
 
-    Model model;
-    model.mesh = b.mesh;
-    // Normals: the outward smooth normal (a, b, c) stored as (c, -b, a); pins as given.
-    model.cornerNormal = angleWeightedNormals(model.mesh, Mat3{}, nullptr, permuteMat(2, 1, 1, -1, 0, 1));
-    // Texture coordinates: a spherical projection about the texture centre.
-    const Vec3 tc = vec(file.one("texcentre"), 0);
-    std::vector<Vec2> tex(model.mesh.pos.size());
+// Stream order: point v opens the stream (front) or closes it.
+void bringTo(std::vector<Tri>& tris, int v, bool front)
+{
+    for (std::size_t t = 0; t < tris.size(); ++t) {
+        if (!front && t == 0)
+            continue;
+        for (int c = 0; c < 3; ++c)
+            if (tris[t][c] == v) {
+                Tri r = tris[t];
+                std::rotate(r.begin(), r.begin() + (front ? c : (c + 1) % 3), r.end());
+                tris.erase(tris.begin() + t);
+                if (front)
+                    tris.insert(tris.begin(), r);
+                else
+                    tris.push_back(r);
+                return;
+            }
+    }
+}
+
+// Texture coordinates per point: a spherical projection about the texture centre tc, the
+// pins' own where given, the smallest t at the top.
+std::vector<Vec2> pointTex(const Mesh& mesh, Vec3 tc, const ContentFile& file, const std::vector<Pin>& pins,
+                           const std::set<int>& pinSet)
+{
+    std::vector<Vec2> tex(mesh.pos.size());
     for (std::size_t i = 0; i < tex.size(); ++i) {
-        const Vec3 d = model.mesh.pos[i] - tc;
+        const Vec3 d = mesh.pos[i] - tc;
         double s = std::atan2(-d.z, -d.x) / (2 * M_PI);
         if (s < 0)
             s += 1;
@@ -496,12 +509,9 @@ Model buildNeuron(const std::string& dataDir)
         tex[i] = {std::round(s * 1e4) / 1e4, std::round(t * 1e4) / 1e4};
     }
     const double mint = file.one("mint").number(0);
-    std::set<int> pinSet;
-    for (const Pin& p : pins) {
-        pinSet.insert(p.point);
+    for (const Pin& p : pins)
         if (p.hasTex)
             tex[p.point] = p.tex;
-    }
     // The smallest t: the free point nearest the top takes it, every other stays above it.
     int top = -1;
     for (std::size_t i = 0; i < tex.size(); ++i)
@@ -517,59 +527,103 @@ Model buildNeuron(const std::string& dataDir)
     // points there take values close to the upper tip's, so that no triangle around the
     // tip crosses the seam and the tip keeps one texture coordinate.
     for (std::size_t i = 0; i < tex.size(); ++i) {
-        const Vec3 d = model.mesh.pos[i] - tc;
+        const Vec3 d = mesh.pos[i] - tc;
         if (pinSet.count(int(i)) || d.y <= 0 || std::hypot(d.x, d.z) >= 0.6)
             continue;
         const double w = tex[i].u - 0.87;
         tex[i].u = std::round((0.87 + 0.2 * (w - std::round(w))) * 1e4) / 1e4;
     }
-    // Corner texture coordinates: a triangle across the seam takes the copies one turn lower
-    // of its corners past 0.5.
-    auto cornerTex = [&](const std::vector<Vec2>& at) {
-        std::vector<Vec2> out;
-        for (const Tri& t : tris) {
-            double lo = 1e9, hi = -1e9;
-            for (int c : t) {
-                lo = std::min(lo, at[c].u);
-                hi = std::max(hi, at[c].u);
-            }
-            for (int c : t)
-                out.push_back({at[c].u - ((hi - lo > 0.5 && at[c].u > 0.5) ? 1 : 0), at[c].v});
+    return tex;
+}
+
+// Corner texture coordinates: a triangle across the seam takes the copies one turn lower
+// of its corners past 0.5.
+std::vector<Vec2> cornerTex(const std::vector<Tri>& tris, const std::vector<Vec2>& at)
+{
+    std::vector<Vec2> out;
+    for (const Tri& t : tris) {
+        double lo = 1e9, hi = -1e9;
+        for (int c : t) {
+            lo = std::min(lo, at[c].u);
+            hi = std::max(hi, at[c].u);
         }
-        return out;
-    };
-    auto seamPoints = [&](const std::vector<Vec2>& corner) {
-        std::map<int, std::set<double>> us;
-        for (std::size_t k = 0; k < corner.size(); ++k)
-            us[tris[k / 3][k % 3]].insert(corner[k].u);
-        int n = 0;
-        for (auto& kv : us)
-            n += kv.second.size() > 1;
-        return n;
-    };
-    // The seam holds the stated number of points: where it does not, one free point just on
-    // the high side of the seam (s within 0.015 of 1, away from the vertical line) moves to
-    // its low side, the first in point order that gives the number.
+        for (int c : t)
+            out.push_back({at[c].u - ((hi - lo > 0.5 && at[c].u > 0.5) ? 1 : 0), at[c].v});
+    }
+    return out;
+}
+
+// Points that take more than one texture coordinate.
+int seamPoints(const std::vector<Tri>& tris, const std::vector<Vec2>& corner)
+{
+    std::map<int, std::set<double>> us;
+    for (std::size_t k = 0; k < corner.size(); ++k)
+        us[tris[k / 3][k % 3]].insert(corner[k].u);
+    int n = 0;
+    for (auto& kv : us)
+        n += kv.second.size() > 1;
+    return n;
+}
+
+// The seam holds the stated number of points: where it does not, one free point just on
+// the high side of the seam (s within 0.015 of 1, away from the vertical line) moves to
+// its low side, the first in point order that gives the number.
+void fixSeam(std::vector<Vec2>& tex, const Mesh& mesh, Vec3 tc, const ContentFile& file, const std::set<int>& pinSet)
+{
+    const std::vector<Tri>& tris = mesh.tri;
     const int seamCount = static_cast<int>(file.one("seampoints").number(0));
-    if (seamPoints(cornerTex(tex)) != seamCount) {
+    if (seamPoints(tris, cornerTex(tris, tex)) != seamCount) {
         bool found = false;
         for (std::size_t i = 0; i < tex.size() && !found; ++i) {
-            const Vec3 d = model.mesh.pos[i] - tc;
+            const Vec3 d = mesh.pos[i] - tc;
             if (pinSet.count(int(i)) || tex[i].u < 0.985 || std::hypot(d.x, d.z) < 1.0)
                 continue;
             tex[i].u -= 1;
-            if (seamPoints(cornerTex(tex)) == seamCount)
+            if (seamPoints(tris, cornerTex(tris, tex)) == seamCount)
                 found = true;
             else
                 tex[i].u += 1;
         }
         if (!found)
-            throw std::runtime_error(path + ": the seam cannot be given " + std::to_string(seamCount) + " points");
+            throw std::runtime_error(file.path() + ": the seam cannot be given " + std::to_string(seamCount) + " points");
     }
+}
+
+} // namespace
+
+Model buildNeuron(const std::string& dataDir)
+{
+    const ContentFile file(dataDir + "/neuron.txt");
+    Builder b = startBody(file);
+    pullProcesses(b, file);
+    addBodyPoints(b, file);
+    turnFans(b, file);
+    std::map<std::string, int> pinned;
+    const std::vector<Pin> pins = readPins(b, file, pinned);
+    std::set<int> pinSet;
+    for (const Pin& p : pins)
+        pinSet.insert(p.point);
+    fitBody(b, file.path());
+    alignPins(b, pins, pinSet);
+    fitBody(b, file.path());
+    b.placeAll();
+    roundPositions(b, file.path());
+    std::vector<Tri>& tris = b.mesh.tri;
+    bringTo(tris, pinned["first"], true);
+    bringTo(tris, pinned["last"], false);
+
+    Model model;
+    model.mesh = b.mesh;
+    // Normals: the outward smooth normal (a, b, c) stored as (c, -b, a); pins as given.
+    model.cornerNormal = angleWeightedNormals(model.mesh, Mat3{}, nullptr, permuteMat(2, 1, 1, -1, 0, 1));
+    // Texture coordinates: a spherical projection about the texture centre.
+    const Vec3 tc = vec(file.one("texcentre"), 0);
+    std::vector<Vec2> tex = pointTex(model.mesh, tc, file, pins, pinSet);
+    fixSeam(tex, model.mesh, tc, file, pinSet);
     std::map<int, Vec3> pinNormal;
     for (const Pin& p : pins)
         pinNormal[p.point] = p.normal;
-    model.cornerTex = cornerTex(tex);
+    model.cornerTex = cornerTex(tris, tex);
     for (std::size_t k = 0; k < model.cornerNormal.size(); ++k) {
         const auto pn = pinNormal.find(tris[k / 3][k % 3]);
         if (pn != pinNormal.end())

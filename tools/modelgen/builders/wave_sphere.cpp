@@ -16,7 +16,7 @@ int vertexAt(int r, int j) { return ringIndex(r, j, kRings, kSegments); }
 
 } // namespace
 
-ArrayMesh buildWaveSphere()
+ArrayMesh buildWaveSphere(const std::string&)
 {
     const int vertices = 2 + (kRings - 1) * kSegments;
     Mesh unit; // the same grid on the unit sphere: the normals ignore the squashing

@@ -11,8 +11,6 @@ namespace mg {
 
 namespace {
 
-constexpr unsigned kTriangles = 4; // GL_TRIANGLES
-
 std::string fmt(double v)
 {
     char buf[64];
@@ -68,57 +66,6 @@ void Report::equal(long long actual, long long expected, const std::string& what
         failures.push_back(what + ": " + std::to_string(actual) + " instead of " + std::to_string(expected));
 }
 
-bool parseCalls(const std::vector<GlCall>& calls, std::vector<FRow>& rows, std::string& error)
-{
-    rows.clear();
-    if (calls.size() < 2 || calls.front().kind != GlCall::Begin || calls.front().mode != kTriangles) {
-        error = "the stream does not open with glBegin(GL_TRIANGLES)";
-        return false;
-    }
-    if (calls.back().kind != GlCall::End) {
-        error = "the stream does not close with glEnd()";
-        return false;
-    }
-    const std::size_t body = calls.size() - 2;
-    if (body % 3 != 0) {
-        error = "the calls between glBegin and glEnd do not form whole rows";
-        return false;
-    }
-    static const GlCall::Kind order[3] = {GlCall::Normal, GlCall::TexCoord, GlCall::Vertex};
-    for (std::size_t i = 0; i < body; i += 3) {
-        FRow r{};
-        for (int c = 0; c < 3; ++c)
-            if (calls[1 + i + c].kind != order[c]) {
-                error = "row " + std::to_string(i / 3) + " is not glNormal3f, glTexCoord2f, glVertex3f";
-                return false;
-            }
-        for (int c = 0; c < 3; ++c) {
-            r.n[c] = calls[1 + i].v[c];
-            r.p[c] = calls[3 + i].v[c];
-        }
-        r.t[0] = calls[2 + i].v[0];
-        r.t[1] = calls[2 + i].v[1];
-        rows.push_back(r);
-    }
-    if (rows.size() % 3 != 0) {
-        error = "the number of rows is not a multiple of 3";
-        return false;
-    }
-    return true;
-}
-
-Analysis analyse(const std::vector<FRow>& rows)
-{
-    Analysis a;
-    a.rows = rows;
-    std::vector<Vec3> soup;
-    soup.reserve(rows.size());
-    for (const FRow& r : rows)
-        soup.push_back({r.p[0], r.p[1], r.p[2]});
-    a.mesh = weld(soup, 0, &a.cornerPos);
-    return a;
-}
-
 namespace {
 std::vector<std::string> checkAll(const ModelExpect& e, const std::vector<FRow>& rows);
 } // namespace
@@ -153,18 +100,11 @@ std::vector<std::string> checkModel(const ModelExpect& e, const std::vector<FRow
 
 namespace {
 
-std::vector<std::string> checkAll(const ModelExpect& e, const std::vector<FRow>& rows)
+// Values: four-decimal floats, no negative zero, no zero where none is allowed.
+void values(const ModelExpect& e, const Analysis& a, Report& rep)
 {
-    Report rep;
     const std::string& name = e.function;
-    rep.equal(static_cast<long long>(rows.size()), e.rows, name + " rows");
-    if (rows.empty() || rows.size() % 3 != 0) {
-        rep.failures.push_back(name + ": the rows do not form whole triangles");
-        return rep.failures;
-    }
-    const Analysis a = analyse(rows);
-
-    // Values: four-decimal floats, no negative zero, no zero where none is allowed.
+    const std::vector<FRow>& rows = a.rows;
     int negZero = 0, notFour = 0, zeros = 0;
     for (const FRow& r : rows) {
         const float* vals[3] = {r.n, r.t, r.p};
@@ -181,8 +121,13 @@ std::vector<std::string> checkAll(const ModelExpect& e, const std::vector<FRow>&
     rep.equal(notFour, 0, name + " values that are not four-decimal floats");
     if (e.noZeroValue)
         rep.equal(zeros, 0, name + " values that are exactly zero");
+}
 
-    // Distinct counts.
+// Distinct counts.
+void distinctCounts(const ModelExpect& e, const Analysis& a, Report& rep)
+{
+    const std::string& name = e.function;
+    const std::vector<FRow>& rows = a.rows;
     auto pos = [](const FRow& r) { return std::make_tuple(k(r.p[0]), k(r.p[1]), k(r.p[2])); };
     auto nrm = [](const FRow& r) { return std::make_tuple(k(r.n[0]), k(r.n[1]), k(r.n[2])); };
     auto tex = [](const FRow& r) { return std::make_pair(k(r.t[0]), k(r.t[1])); };
@@ -199,8 +144,13 @@ std::vector<std::string> checkAll(const ModelExpect& e, const std::vector<FRow>&
     // A smooth model has one normal per position.
     if (!e.faceted)
         rep.equal(distinct(rows, posNrm), distinct(rows, pos), name + " position-normal pairs (one normal per position)");
+}
 
-    // Bounds.
+// Bounds.
+void bounds(const ModelExpect& e, const Analysis& a, Report& rep)
+{
+    const std::string& name = e.function;
+    const std::vector<FRow>& rows = a.rows;
     double lo[5], hi[5];
     for (int i = 0; i < 5; ++i) {
         lo[i] = 1e300;
@@ -223,8 +173,12 @@ std::vector<std::string> checkAll(const ModelExpect& e, const std::vector<FRow>&
         rep.near(hi[i], ranges[i]->hi, e.boundTol, name + " largest " + axis[i]);
     }
     rep.expect(worstLen <= 0.0001 + 1e-6, name + " normal length off 1 by " + fmt(worstLen));
+}
 
-    // Topology.
+// Topology.
+void topology(const ModelExpect& e, const Analysis& a, Report& rep)
+{
+    const std::string& name = e.function;
     const Mesh& m = a.mesh;
     int degenerate = 0;
     std::set<std::array<int, 3>> seenTri;
@@ -258,8 +212,14 @@ std::vector<std::string> checkAll(const ModelExpect& e, const std::vector<FRow>&
                   static_cast<long long>(m.tri.size()),
               e.euler, name + " Euler number V - E + F");
     rep.near(signedVolume(m), e.volume, e.volumeTol, name + " signed volume");
+}
 
-    // Normals against the smooth rule (a faceted model's rule is among its facts).
+// Normals against the smooth rule (a faceted model's rule is among its facts).
+void normalRule(const ModelExpect& e, const Analysis& a, Report& rep)
+{
+    const std::string& name = e.function;
+    const std::vector<FRow>& rows = a.rows;
+    const Mesh& m = a.mesh;
     if (!e.faceted) {
         const std::vector<Vec3> rule = angleWeightedNormals(m, e.normalRule.positionMap, nullptr, e.normalRule.outputMap);
         std::vector<double> angles;
@@ -277,8 +237,13 @@ std::vector<std::string> checkAll(const ModelExpect& e, const std::vector<FRow>&
         rep.expect(median(angles) <= e.normalRule.medianDeg,
                    name + " normals off the rule by " + fmt(median(angles)) + " degrees at the median");
     }
+}
 
-    // Telling rows.
+// Telling rows.
+void tellingRows(const ModelExpect& e, const Analysis& a, Report& rep)
+{
+    const std::string& name = e.function;
+    const std::vector<FRow>& rows = a.rows;
     for (const TellingRow& tr : e.telling) {
         if (tr.row < 0 || tr.row >= static_cast<int>(rows.size())) {
             rep.failures.push_back(name + " telling row " + std::to_string(tr.row) + " missing");
@@ -296,7 +261,21 @@ std::vector<std::string> checkAll(const ModelExpect& e, const std::vector<FRow>&
         rep.near(p.y, tr.p.y, e.tellPosTol, w + " y");
         rep.near(p.z, tr.p.z, e.tellPosTol, w + " z");
     }
+}
 
+std::vector<std::string> checkAll(const ModelExpect& e, const std::vector<FRow>& rows)
+{
+    Report rep;
+    const std::string& name = e.function;
+    rep.equal(static_cast<long long>(rows.size()), e.rows, name + " rows");
+    if (rows.empty() || rows.size() % 3 != 0) {
+        rep.failures.push_back(name + ": the rows do not form whole triangles");
+        return rep.failures;
+    }
+    const Analysis a = analyse(rows);
+    for (void (*section)(const ModelExpect&, const Analysis&, Report&) :
+         {values, distinctCounts, bounds, topology, normalRule, tellingRows})
+        section(e, a, rep);
     if (e.facts)
         e.facts(a, rep);
     return rep.failures;

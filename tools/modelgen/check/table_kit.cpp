@@ -129,4 +129,19 @@ void gridStructure(const Analysis& a, const std::vector<GridCorner>& corners,
     rep.equal(badFan, 0, name + " grid points with the wrong number of neighbours");
 }
 
+GridView::GridView(const Analysis& analysis, bool machine)
+    : a(analysis), corners(gridCorners(machine)), rowOf(gridRows(analysis, corners))
+{
+}
+
+bool GridView::follows(const std::string& name, Report& rep) const
+{
+    if (rowOf.size() != 482 || a.rows.size() != corners.size()) {
+        rep.failures.push_back(name + ": the stream does not follow the grid");
+        return false;
+    }
+    gridStructure(a, corners, rowOf, name, rep);
+    return true;
+}
+
 } // namespace mg

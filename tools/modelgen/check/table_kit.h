@@ -2,6 +2,7 @@
 #pragma once
 
 #include "model_check.h"
+#include "../stored.h"
 
 #include <cmath>
 #include <map>
@@ -14,7 +15,6 @@ constexpr double kFloatSlack = 1e-6; // a four-decimal float against its decimal
 constexpr double kWideSlack = 2e-5;  // the same for |v| < 300
 
 inline double rad(double deg) { return deg * M_PI / 180.0; }
-inline double round4(double v) { return std::llround(v * 10000.0) / 10000.0; }
 // "P(3, 4)" and the like.
 std::string at(const char* what, int a, int b);
 
@@ -38,5 +38,18 @@ std::map<std::pair<int, int>, std::size_t> gridRows(const Analysis& a, const std
 // Grid structure: every corner's position is its grid point's; neighbour counts.
 void gridStructure(const Analysis& a, const std::vector<GridCorner>& corners,
                    const std::map<std::pair<int, int>, std::size_t>& rowOf, const std::string& name, Report& rep);
+// A model on the sphere grid as its rows give it: the corners in emission order, the row of
+// each grid point, and the position and normal sent at each grid point.
+struct GridView {
+    const Analysis& a;
+    std::vector<GridCorner> corners;
+    std::map<std::pair<int, int>, std::size_t> rowOf;
+    GridView(const Analysis& analysis, bool machine);
+    // Whether the stream follows the grid, with its structure checked; a failure says when not.
+    bool follows(const std::string& name, Report& rep) const;
+    std::size_t row(int r, int s) const { return rowOf.at({r, (r == 0 || r == 16) ? 0 : s % 32}); }
+    Vec3 P(int r, int s) const { return a.p(row(r, s)); }
+    Vec3 N(int r, int s) const { return a.n(row(r, s)); }
+};
 
 } // namespace mg

@@ -841,17 +841,15 @@ ModelExpect expectFigureHair()
     // a texture offset region), the centre of volume and the area, the triangle and fold
     // ranges (and the 160-degree corner and normal at (19.215, 37.1462, -12.5162)), the
     // texture offset regions and the symmetry groups as stated, the lock's inner side and
-    // back at y 52 and the sections where the locks, fringe and cap walls join.
+    // back at y 52.
     e.gaps = {"row 0 n", "row 1 n", "row 2 n", "row 4 n", "row 382 n", "row 1560 n", "row 1561 n", "row 1562 n",
               "row 3119 ", "centre of the enclosed volume", "surface area", "normals on the mirror plane",
               "normal at (19.215, 37.1462, -12.5162)", "widest angle at (19.215, 37.1462, -12.5162)",
               "smallest triangle area", "largest triangle area",
               "smallest interior angle", "largest interior angle", "shortest edge", "longest edge",
-              "edges folded by more than 90 degrees", "sharpest fold", "horizontal sections from y 39.75 to 53.10",
-              "horizontal sections from y 53.15 to 56.10", "horizontal sections from y 56.15 to 66.55", "a temple lock's",
-              "back of the head in the mirror plane, y 50 to 57",
+              "edges folded by more than 90 degrees", "sharpest fold", "a temple lock's",
               "positions off the symmetry in ", "positions off the symmetry within the four groups",
-              "positions without a texture offset", "positions with an offset outside the seven regions",
+              "positions without a texture offset",
               "positions with the offset of the", "back of the cap: ",
               "seam positions sharing a pair's texture coordinate", "positions with v >= 0", "positions with v < 0",
               "cap positions (v >= 0)", "tail positions (v < 0)", "triangles across v = 0"};

@@ -9,6 +9,13 @@
 #include <sstream>
 #include <string>
 
+namespace mg {
+
+// Shown as its model's stem in the test list, not as a byte dump.
+void PrintTo(const Authoring& a, std::ostream* os) { *os << a.model; }
+
+} // namespace mg
+
 namespace {
 
 const std::string kData = MO_MODEL_DATA_DIR;
