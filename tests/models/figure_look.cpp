@@ -94,6 +94,7 @@ int main(int argc, char** argv)
         {"three_quarter", {600, 150, 600}, {0, -40, 0}}, {"face_side", {150, 105, 60}, {0, 100, 0}},
         {"waist", {-260, -60, 320}, {0, -140, 0}},       {"hand", {300, -60, 160}, {350, -110, 0}},
         {"head_back", {-60, 110, -170}, {0, 80, 0}},     {"head_three_quarter", {130, 100, 130}, {0, 90, 0}},
+        {"waist_side", {420, -110, -60}, {0, -140, -10}}, {"arm", {170, 40, 330}, {170, 0, 0}},
     };
     for (const View& v : views) {
         glViewport(0, 0, kWidth, kHeight);

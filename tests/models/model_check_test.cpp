@@ -847,6 +847,13 @@ TEST(Figure, ItsModelsFitTogether)
         {"the garment 6 units toward the back", "DrawMeshFigureGarment", {0, 0, -6},
          "inside the skin off the upper edge and the inner face"},
         {"the garment 8 units forward", "DrawMeshFigureGarment", {0, 0, 8}, "inner face from ring 3 on stands"},
+        {"the garment 0.3 units to its right", "DrawMeshFigureGarment", {-0.3f, 0, 0}, "end face at ring 0 stands"},
+        {"the garment 0.3 units to its right", "DrawMeshFigureGarment", {-0.3f, 0, 0}, "far end (ring 18) stands"},
+        {"the garment 0.3 units forward", "DrawMeshFigureGarment", {0, 0, 0.3f}, "ring 2 stands"},
+        {"the garment 0.3 units forward", "DrawMeshFigureGarment", {0, 0, 0.3f},
+         "across the back (rings 10 to 14) stands"},
+        {"the garment 0.3 units forward", "DrawMeshFigureGarment", {0, 0, 0.3f}, "garment positions inside the skin: "},
+        {"the garment 0.05 units down", "DrawMeshFigureGarment", {0, -0.05f, 0}, "into the skin"},
         {"the garment 1 unit up", "DrawMeshFigureGarment", {0, 1, 0}, "of the wings"},
     };
     for (const Case& c : cases) {

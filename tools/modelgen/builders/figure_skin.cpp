@@ -1,12 +1,13 @@
 // The figure's skin, from data/figure_skin.txt: a trunk of superelliptic rings from the
-// hem of the gown (closed by a hub) to the crown, two arms that leave it through windows at
-// the shoulders and run through shoulder, elbow and wrist to a flat hand, and two sockets
-// whose openings hug the eyes of buildFigureEyes. Edges of the gown are split until the
-// surface holds the stated number of positions, and edges of the trunk flipped until the
-// stated share of positions has 4 to 8 rows; the first triangle is placed as drawn, and one
-// edge and one triangle settled at the stated least length and area. Normals lie about the
-// mean of the triangles around as stated, stored turned, (gz, gx, -gy); texture coordinates
-// are a front projection with per-corner departures.
+// hem of the gown (closed by a hub) to the crown, at the waist and hips wider on one side
+// and locally swollen or hollowed to carry the garment; two arms that leave it through
+// windows at the shoulders and run through shoulder, elbow and wrist to a flat hand; and
+// two sockets whose openings hug the eyes of buildFigureEyes. Edges of the gown are split
+// until the surface holds the stated number of positions, and edges of the trunk flipped
+// until the stated share of positions has 4 to 8 rows; the first triangle is placed as
+// drawn, and one edge and one triangle settled at the stated least length and area.
+// Normals lie about the mean of the triangles around as stated, stored turned,
+// (gz, gx, -gy); texture coordinates are a front projection with per-corner departures.
 #include "builders.h"
 #include "content_file.h"
 
@@ -25,6 +26,14 @@ double rad(double deg) { return deg * M_PI / 180.0; }
 
 struct Profile {
     double y, X, zc, zf, zb, e;
+    double Xr; // the half-width on the -x side (the figure's right)
+};
+// A local swelling (or, with a negative amount, a hollow) of the trunk: its rings' points
+// within three radii move outward across the body by amount exp(-(d / radius)^2), d their
+// distance from the centre.
+struct Bump {
+    Vec3 centre;
+    double radius, amount;
 };
 struct Joint {
     Vec3 p;
@@ -50,6 +59,7 @@ struct SkinData {
     double segmentWarpDeg = 0;
     std::vector<Profile> profile;
     std::vector<double> rings;
+    std::vector<Bump> bumps;
     double crown = 0;
     std::vector<Arm> arms;
     int armSegments = 12, armRings = 12;
@@ -85,7 +95,8 @@ SkinData readSkin(const std::string& path)
     d.segmentWarpDeg = f.one("segmentwarp").number(0);
     for (const ContentLine* l : f.all("profile")) {
         f.need(*l, 6);
-        d.profile.push_back({l->number(0), l->number(1), l->number(2), l->number(3), l->number(4), l->number(5)});
+        d.profile.push_back({l->number(0), l->number(1), l->number(2), l->number(3), l->number(4), l->number(5),
+                             l->words.size() > 6 ? l->number(6) : l->number(1)});
         if (d.profile.size() > 1 && d.profile.back().y <= d.profile[d.profile.size() - 2].y)
             f.fail(*l, "profile rows run upward");
     }
@@ -97,6 +108,12 @@ SkinData readSkin(const std::string& path)
             f.fail(*l, "expected a run upward of at least one interval");
         for (int i = d.rings.empty() || d.rings.back() != from ? 0 : 1; i <= n; ++i)
             d.rings.push_back(from + (to - from) * i / n);
+    }
+    for (const ContentLine* l : f.all("bump")) {
+        f.need(*l, 5);
+        d.bumps.push_back({vec(*l, 0), l->number(3), l->number(4)});
+        if (d.bumps.back().radius <= 0)
+            f.fail(*l, "a bump's radius must be positive");
     }
     d.crown = f.one("crown").number(0);
     std::map<std::string, std::size_t> armOf;
@@ -186,9 +203,17 @@ Profile profileAt(const SkinData& d, double y)
         const double mb = (vc - va) / (c.y - a.y) * hb, mc = (ve - vb) / (e.y - b.y) * hb;
         return (2 * t3 - 3 * t2 + 1) * vb + (t3 - 2 * t2 + t) * mb + (-2 * t3 + 3 * t2) * vc + (t3 - t2) * mc;
     };
-    return {y, value(a.X, b.X, c.X, e.X), value(a.zc, b.zc, c.zc, e.zc), value(a.zf, b.zf, c.zf, e.zf),
-            value(a.zb, b.zb, c.zb, e.zb), value(a.e, b.e, c.e, e.e)};
+    return {y,
+            value(a.X, b.X, c.X, e.X),
+            value(a.zc, b.zc, c.zc, e.zc),
+            value(a.zf, b.zf, c.zf, e.zf),
+            value(a.zb, b.zb, c.zb, e.zb),
+            value(a.e, b.e, c.e, e.e),
+            value(a.Xr, b.Xr, c.Xr, e.Xr)};
 }
+
+// The heights of the waist and hips, where the garment sits.
+constexpr double kHips[2] = {-125, -25};
 
 double signedPower(double c, double e) { return (c < 0 ? -1 : 1) * std::pow(std::fabs(c), e); }
 
@@ -674,9 +699,16 @@ Model buildFigureSkin(const std::string& dataDir)
             const double even = 2 * M_PI * s / S;
             const double phi = even - d.segmentWarpDeg * M_PI / 180.0 * std::sin(2 * even);
             const double sn = std::sin(phi), cs = std::cos(phi);
-            Vec3 q{p.X * signedPower(sn, p.e), d.rings[r], p.zc + (cs >= 0 ? p.zf : p.zb) * signedPower(cs, p.e)};
+            Vec3 q{(sn < 0 ? p.Xr : p.X) * signedPower(sn, p.e), d.rings[r],
+                   p.zc + (cs >= 0 ? p.zf : p.zb) * signedPower(cs, p.e)};
             if (s % (S / 2) == 0)
                 q.x = 0;
+            for (const Bump& bump : d.bumps) {
+                const Vec3 off = q - bump.centre;
+                const double d2 = dot(off, off) / (bump.radius * bump.radius);
+                if (d2 < 9)
+                    q = q + normalized(Vec3{q.x, 0, q.z - p.zc}) * (bump.amount * std::exp(-d2));
+            }
             if (r == R - 1)
                 q.y -= d.crown * cs * cs;
             ring[r].push_back(b.add(q));
@@ -818,11 +850,17 @@ Model buildFigureSkin(const std::string& dataDir)
         zipper(b, loop, open);
     }
 
-    // The trunk's quads, less the windows; the hem and the crown as strips.
+    // The trunk's quads, less the windows; the hem and the crown as strips. Those of the
+    // waist and hips, where the garment sits, are cut along one diagonal whatever their shape,
+    // so that the surface there follows the rings smoothly as they are reshaped.
+    std::set<std::size_t> fixedDiagonal;
     for (int r = 0; r + 1 < R; ++r)
         for (int s = 0; s < S; ++s)
-            if (!cut.count({r, s}))
+            if (!cut.count({r, s})) {
+                if (d.rings[r] >= kHips[0] && d.rings[r + 1] <= kHips[1])
+                    fixedDiagonal.insert(b.faces.size());
                 b.faces.push_back({ring[r][s], ring[r][(s + 1) % S], ring[r + 1][(s + 1) % S], ring[r + 1][s]});
+            }
     // The hem: a hub in its middle fans out to `hemHub` chords of the ring; what lies beyond
     // each chord is cut as it is.
     {
@@ -874,7 +912,7 @@ Model buildFigureSkin(const std::string& dataDir)
             mesh.tri.push_back({f[0], f[1], f[2]});
         } else if (f.size() == 4) {
             const Vec3 p0 = b.pos[f[0]], p1 = b.pos[f[1]], p2 = b.pos[f[2]], p3 = b.pos[f[3]];
-            if (isFirstQuad(f) || length(p2 - p0) <= length(p3 - p1)) {
+            if (isFirstQuad(f) || fixedDiagonal.count(k) || length(p2 - p0) <= length(p3 - p1)) {
                 mesh.tri.push_back({f[0], f[1], f[2]});
                 mesh.tri.push_back({f[0], f[2], f[3]});
             } else {

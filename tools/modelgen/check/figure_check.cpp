@@ -14,20 +14,11 @@ const char* const kFigureModels[5] = {"DrawMeshFigureSkin", "DrawMeshFigureEyes"
 // Facts between the models not reached yet, each a fragment of the failure it gives:
 // - the eyes' depth behind their openings' planes (0.77 against 0.84; the dome's 0.86 in front
 //   holds) and the picture's part they show (u to 0.94 against 0.95, v to 0.85 against 0.87);
-// - the hair's positions inside the skin;
-// - the garment against the skin as it is: the section table holds the band where it is, and
-//   the skin's waist and hips are not the ones those distances were taken from.
+// - the hair's positions inside the skin.
 const std::vector<std::string> kFigureGaps = {
     "behind their openings' planes",
     "through their openings",
     "hair positions inside the skin: ",
-    // The garment's with their values, so that a moved garment is not taken for them.
-    "the garment's end face at ring 0 stands 22.567549 to 37.332423 off the skin",
-    "the garment's ring 2 stands 5.290190 to 15.633154 off the skin",
-    "the garment's inner face across the back (rings 10 to 14) stands 7.246228 to 10.242671 off the skin",
-    "the garment's far end (ring 18) stands 5.779117 to 11.562954 off the skin",
-    "the garment sinks 2.858463 into the skin",
-    "garment positions inside the skin: 14 instead of 10",
 };
 
 namespace {
