@@ -624,7 +624,15 @@ ModelExpect expectFigureEyes()
     // within a few units of their last digit. The normal at the rim's telling corner
     // (-10.8836, 52.4507, 6.3241) stays 0.0007 off the rule in the stated frame; with it the
     // rim's normals, the cage's and rings' upper extremes and the counts near the picture's
-    // edges.
+    // edges. That normal follows from the five triangles at its corner, whose other corners
+    // are three telling corners, one rim position and two back-cap positions, the last three
+    // held in their planes and within 0.0004 of the halfway rule (the back ring's points 0
+    // and 1 fixed by the telling corners up to the dome's departures): with the rim one
+    // anywhere within 0.4 of its place and the back-cap ones within 0.0071, its worst
+    // component is still 0.00026 off. The edge quad between back point 1 and middle point 1
+    // is cut along the diagonal that leaves the corner no dome position; cut along the other
+    // (ours to choose), the solve brings it to 0.00029 but misses v's top, the rim's and
+    // front cap's v, the cage's front ring b and the second eye's area by a unit each.
     e.gaps = {"largest z",
               "normals off the rule by up to",
               "ring ranges off the table",
