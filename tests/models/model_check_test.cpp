@@ -613,7 +613,7 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
          "back of the head in the mirror plane, y 50 to 57"},
         {"hair: the rim behind the left ear raised above the inner wall beside it", "DrawMeshFigureHair",
          DrawMeshFigureHair,
-         [](std::vector<mg::FRow>& rows) { changeAt(rows, {-18.8108, 45.5928, -10.6637}, {0, 1.5, 0}); },
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, {-18.8108, 45.6575, -10.6636}, {0, 1.5, 0}); },
          "horizontal sections from y 39.75"},
         {"hair: the bridge from the left lock to the shell raised", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) { changeAt(rows, {-18.2692, 53.1458, -10.7876}, {0, 0.8, 0}); },

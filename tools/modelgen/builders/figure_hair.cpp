@@ -32,6 +32,7 @@ struct Pin {
     Where at;
     bool right = false;  // the mirror partner of the left-half position, placed as it is
     bool acrossOnly = false; // x only
+    bool late = false; // placed in the second stage, by the free points only
     Vec3 p;
 };
 
@@ -42,6 +43,7 @@ struct HairData {
     std::vector<std::vector<int>> faces;
     std::vector<double> push;
     std::vector<Pin> pins;
+    std::vector<int> lateFree; // the cage points the second stage may move
     double tex[4] = {0, 0, 0, 0};
     std::vector<AxisBound> bounds;
     double reachFrom = 0, reach = 0; // across x, unpinned positions beyond -reachFrom ease toward -reach
@@ -60,7 +62,9 @@ struct HairData {
         double dx, dy;
     };
     std::vector<OffSymmetry> offSymmetry;
-    int sideCount = 0;
+    // Right-half positions that lie sideInset nearer the mirror plane than their partner's
+    // image, with the same height and depth (named by their left partners).
+    std::vector<Where> insets;
     double sideInset = 0;
     Where volumeAt;
     double volume = 0;
@@ -117,7 +121,11 @@ HairData readHair(const std::string& path)
         f.need(*l, 3);
         Pin pin;
         std::size_t i = 0;
-        if (l->words[0] == "across") {
+        if (l->words[0] == "late") {
+            pin.late = true;
+            ++i;
+        }
+        if (l->words[i] == "across") {
             pin.acrossOnly = true;
             ++i;
         }
@@ -131,6 +139,13 @@ HairData readHair(const std::string& path)
         pin.p = pin.acrossOnly ? Vec3{l->number(v), 0, 0} : Vec3{l->number(v), l->number(v + 1), l->number(v + 2)};
         d.pins.push_back(pin);
     }
+    for (const ContentLine* l : f.all("late"))
+        for (std::size_t i = 0; i < l->words.size(); ++i) {
+            const int p = static_cast<int>(l->number(i));
+            if (p < 0 || p >= n)
+                f.fail(*l, "no such cage point");
+            d.lateFree.push_back(p);
+        }
     d.bounds = readAxisBounds(f);
     {
         const ContentLine& r = f.one("reach");
@@ -162,10 +177,11 @@ HairData readHair(const std::string& path)
         f.need(*l, i + 2);
         d.offsets.push_back({w, {l->number(i), l->number(i + 1)}});
     }
-    const ContentLine& inset = f.one("sideinset");
-    f.need(inset, 2);
-    d.sideCount = static_cast<int>(inset.number(0));
-    d.sideInset = inset.number(1);
+    d.sideInset = f.one("sideinset").number(0);
+    for (const ContentLine* l : f.all("inset")) {
+        std::size_t i = 0;
+        d.insets.push_back(readWhere(f, *l, i));
+    }
     {
         const ContentLine& v = f.one("volume");
         f.need(v, 3);
@@ -287,27 +303,7 @@ Model buildFigureHair(const std::string& dataDir)
         std::vector<int> leftOf(nCage);
         for (int p = 0; p < nLeft; ++p)
             leftOf[mirrorOf[p]] = p, leftOf[p] = p;
-        const std::vector<Vec3> base = cage;
         auto coord = [](const Vec3& v, int axis) { return axis == 1 ? v.y : v.z; };
-        // A row over the left half's (y, z): the weights of position i (minus those of j).
-        auto addRow = [&](std::vector<std::vector<double>>& rows, std::vector<double>& values, int axis, int i, int j,
-                          double want, double weight = 100) {
-            std::vector<double> row(2 * nLeft, 0);
-            double now = 0;
-            for (const auto& [q, w] : weights[i]) {
-                now += w * coord(base[q], axis);
-                row[2 * leftOf[q] + axis - 1] += w;
-            }
-            if (j >= 0)
-                for (const auto& [q, w] : weights[j]) {
-                    now -= w * coord(base[q], axis);
-                    row[2 * leftOf[q] + axis - 1] -= w;
-                }
-            for (double& r : row)
-                r *= weight;
-            rows.push_back(row);
-            values.push_back(weight * (want - now));
-        };
         std::map<std::pair<int, int>, double> held; // (position, axis) -> value
         std::set<int> fixed;
         for (const Pin& pin : d.pins)
@@ -315,49 +311,94 @@ Model buildFigureHair(const std::string& dataDir)
                 fixed.insert(find(pin.at, false));
         for (const auto& [seam, left] : d.ties)
             fixed.insert(find(seam, false));
-        for (int round = 0; round < 16; ++round) {
-            std::vector<std::vector<double>> rows;
-            std::vector<double> values;
-            for (const Pin& pin : d.pins)
-                if (!pin.right && !pin.acrossOnly) {
-                    const int i = find(pin.at, false);
-                    const Vec2 o = offsetOf.count(i) ? offsetOf.at(i) : Vec2{0, 0};
-                    addRow(rows, values, 1, i, -1, pin.p.y - o.u);
-                    addRow(rows, values, 2, i, -1, pin.p.z - o.v);
+        // First the whole cage for the pins; then the late pins by the listed points alone,
+        // every earlier pin held where it stands.
+        std::vector<bool> movable(nLeft, true);
+        std::set<int> repinned; // positions a late pin places anew
+        for (const Pin& pin : d.pins)
+            if (pin.late && !pin.right && !pin.acrossOnly)
+                repinned.insert(find(pin.at, false));
+        auto stage = [&](bool late) {
+            const std::vector<Vec3> base = cage;
+            // A row over the left half's (y, z): the weights of position i (minus those of j).
+            // In the late stage what an earlier stage placed stays exactly where it is (keep).
+            auto addRow = [&](std::vector<std::vector<double>>& rows, std::vector<double>& values, int axis, int i, int j,
+                              double want, double weight = 100, bool keep = false) {
+                std::vector<double> row(2 * nLeft, 0);
+                double now = 0;
+                for (const auto& [q, w] : weights[i]) {
+                    now += w * coord(base[q], axis);
+                    if (movable[leftOf[q]])
+                        row[2 * leftOf[q] + axis - 1] += w;
                 }
-            for (const auto& [seam, left] : d.ties) {
-                const int i = find(seam, false), j = find(left, false);
-                addRow(rows, values, 1, i, j, 0);
-                addRow(rows, values, 2, i, j, 0);
-            }
-            for (const auto& [key, v] : held)
-                addRow(rows, values, key.second, key.first, -1, v, 1);
-            if (rows.empty())
-                break;
-            const std::vector<double> x = leastChange(rows, values);
-            for (int q = 0; q < nCage; ++q) {
-                cage[q].y = base[q].y + x[2 * leftOf[q]];
-                cage[q].z = base[q].z + x[2 * leftOf[q] + 1];
-            }
-            bool more = false;
-            for (int i = 0; i < np; ++i) {
-                if (fixed.count(i))
-                    continue;
-                Vec3 p;
-                for (const auto& [q, w] : weights[i])
-                    p = p + cage[q] * w;
-                for (const AxisBound& b : d.bounds) {
-                    if (b.axis == 0 || held.count({i, b.axis}))
+                if (j >= 0)
+                    for (const auto& [q, w] : weights[j]) {
+                        now -= w * coord(base[q], axis);
+                        if (movable[leftOf[q]])
+                            row[2 * leftOf[q] + axis - 1] -= w;
+                    }
+                if (late && std::all_of(row.begin(), row.end(), [](double r) { return r == 0; }))
+                    return; // nothing the late stage moves
+                for (double& r : row)
+                    r *= weight;
+                rows.push_back(row);
+                values.push_back(weight * (keep ? 0 : want - now));
+            };
+            for (int round = 0; round < 16; ++round) {
+                std::vector<std::vector<double>> rows;
+                std::vector<double> values;
+                for (const Pin& pin : d.pins)
+                    if (!pin.right && !pin.acrossOnly && (late ? pin.late || !repinned.count(find(pin.at, false)) : !pin.late)) {
+                        const int i = find(pin.at, false);
+                        const Vec2 o = offsetOf.count(i) ? offsetOf.at(i) : Vec2{0, 0};
+                        const bool keep = late && !pin.late;
+                        addRow(rows, values, 1, i, -1, pin.p.y - o.u, 100, keep);
+                        addRow(rows, values, 2, i, -1, pin.p.z - o.v, 100, keep);
+                    }
+                for (const auto& [seam, left] : d.ties) {
+                    const int i = find(seam, false), j = find(left, false);
+                    addRow(rows, values, 1, i, j, 0, 100, late);
+                    addRow(rows, values, 2, i, j, 0, 100, late);
+                }
+                for (const auto& [key, v] : held)
+                    addRow(rows, values, key.second, key.first, -1, v, 1, late);
+                if (rows.empty())
+                    break;
+                const std::vector<double> x = leastChange(rows, values);
+                for (int q = 0; q < nCage; ++q) {
+                    cage[q].y = base[q].y + x[2 * leftOf[q]];
+                    cage[q].z = base[q].z + x[2 * leftOf[q] + 1];
+                }
+                bool more = false;
+                for (int i = 0; i < np; ++i) {
+                    if (fixed.count(i))
                         continue;
-                    const double c = coord(p, b.axis);
-                    if (b.max ? c > b.value - 0.0002 : c < b.value + 0.0002) {
-                        held[{i, b.axis}] = b.value + (b.max ? -0.0003 : 0.0003);
-                        more = true;
+                    Vec3 p;
+                    for (const auto& [q, w] : weights[i])
+                        p = p + cage[q] * w;
+                    for (const AxisBound& b : d.bounds) {
+                        if (b.axis == 0 || held.count({i, b.axis}))
+                            continue;
+                        const double c = coord(p, b.axis);
+                        if (b.max ? c > b.value - 0.0002 : c < b.value + 0.0002) {
+                            held[{i, b.axis}] = b.value + (b.max ? -0.0003 : 0.0003);
+                            more = true;
+                        }
                     }
                 }
+                if (!more)
+                    break;
             }
-            if (!more)
-                break;
+        };
+        stage(false);
+        if (!d.lateFree.empty()) {
+            movable.assign(nLeft, false);
+            for (int q : d.lateFree)
+                movable.at(q) = true;
+            for (const Pin& pin : d.pins)
+                if (pin.late && !pin.right && !pin.acrossOnly)
+                    fixed.insert(find(pin.at, false));
+            stage(true);
         }
     }
     Model model;
@@ -448,16 +489,9 @@ Model buildFigureHair(const std::string& dataDir)
             model.mesh.pos[in[k]].y += o.dy * share;
         }
     }
-    // The right half's positions farthest out lie a little nearer the mirror plane.
-    {
-        std::vector<int> right;
-        for (int i = 0; i < np; ++i)
-            if (model.mesh.pos[i].x > d.mirror + 1e-6)
-                right.push_back(i);
-        std::stable_sort(right.begin(), right.end(), [&](int a, int b) { return model.mesh.pos[a].x > model.mesh.pos[b].x; });
-        for (int k = 0; k < d.sideCount && k < static_cast<int>(right.size()); ++k)
-            model.mesh.pos[right[k]].x -= d.sideInset;
-    }
+    // Behind the ears, named right-half positions lie a little nearer the mirror plane.
+    for (const Where& w : d.insets)
+        model.mesh.pos[find(w, true)].x -= d.sideInset;
     // The right half's pins place a position off the symmetry; its texture coordinate stays
     // its partner's.
     for (const Pin& pin : d.pins) {
