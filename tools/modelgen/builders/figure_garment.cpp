@@ -3,11 +3,14 @@
 // is laid out from its section table, then solved for every figure the data states about
 // it and about the divided surface (the sections, tilts and pointed ends, the cage's extent,
 // stated positions and extremes, the texture's ranges, stored normals, triangle sizes, area,
-// volume and the rings' places and sizes), each within half a step of its last digit.
+// volume and the rings' places and sizes), each within half a step of its last digit. The
+// solve runs by hand (modelgen_author figure_garment), which writes the 80 cage points to
+// data/figure_garment_cage.txt; the build reads them from there.
 // Positions are rounded to four decimals, a few to the farther value where that holds a
 // stated figure. Normals are smooth normals with z stretched, stored as (gz, -gx, -gy); texture
 // coordinates a spherical projection in the stretched space, with a seam where the band
 // crosses the projection's zero meridian.
+#include "authored.h"
 #include "builders.h"
 #include "content_file.h"
 #include "garment_cage.h"
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -821,12 +825,9 @@ std::vector<Vec3> roundStored(const std::vector<Vec3>& exact, const std::vector<
     return pos;
 }
 
-} // namespace
-
-Model buildFigureGarment(const std::string& dataDir)
+// The cage laid out from its sections.
+std::vector<Vec3> layoutCage(const GarmentData& d)
 {
-    const GarmentData d = readGarment(dataDir + "/figure_garment.txt");
-    // The cage laid out from its sections.
     std::vector<Vec3> cage(80);
     for (int k = 0; k < kK; ++k) {
         const Section& s = d.section[k];
@@ -854,8 +855,59 @@ Model buildFigureGarment(const std::string& dataDir)
             }
         }
     }
+    return cage;
+}
+
+const char* const kCageFile = "figure_garment_cage.txt";
+
+} // namespace
+
+std::string authorFigureGarment(const std::string& dataDir)
+{
+    const GarmentData d = readGarment(dataDir + "/figure_garment.txt");
     CageSolve solve(d, buildFigureWings(dataDir).mesh.pos);
-    cage = solveCage(solve, cage);
+    const std::vector<Vec3> cage = solveCage(solve, layoutCage(d));
+    std::string text = "# Figure garment: the solved cage, written by `modelgen_author figure_garment` from\n"
+                       "# figure_garment.txt (and the wings it keeps clear of). The build divides this cage.\n"
+                       "#\n";
+    text += madeFromLine(dataDir, "figure_garment.txt");
+    text += "#\n# cage <i 0-1> <j 0-3> <k 0-9> <x y z>, exact (17 significant digits)\n";
+    char line[160];
+    for (int k = 0; k < kK; ++k)
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 2; ++i) {
+                const Vec3 c = cage[garmentCageIndex({i, j, k})];
+                std::snprintf(line, sizeof line, "cage %d %d %d %.17g %.17g %.17g\n", i, j, k, c.x, c.y, c.z);
+                text += line;
+            }
+    return text;
+}
+
+Model buildFigureGarment(const std::string& dataDir)
+{
+    const GarmentData d = readGarment(dataDir + "/figure_garment.txt");
+    const ContentFile cageFile(dataDir + "/" + kCageFile);
+    checkMadeFrom(cageFile, dataDir, "figure_garment");
+    std::vector<Vec3> cage(80);
+    std::vector<char> seen(80, 0);
+    for (const ContentLine* l : cageFile.all("cage")) {
+        cageFile.need(*l, 6);
+        std::array<int, 3> g{};
+        for (int a = 0; a < 3; ++a) {
+            const double v = l->number(a);
+            if (v != std::floor(v) || v < 0 || v >= (a == 0 ? 2 : a == 1 ? 4 : kK))
+                cageFile.fail(*l, "no such cage point");
+            g[a] = static_cast<int>(v);
+        }
+        const int q = garmentCageIndex({g[0], g[1], g[2]});
+        if (seen[q])
+            cageFile.fail(*l, "cage point given twice");
+        seen[q] = 1;
+        cage[q] = vec(*l, 3);
+    }
+    if (std::count(seen.begin(), seen.end(), 1) != 80)
+        throw std::runtime_error(dataDir + "/" + kCageFile + ": expected 80 cage points");
+    const CageSolve solve(d, {});
     const Divided& dv = solve.divided();
     auto positions = [&]() { return solve.positions(cage); };
 
