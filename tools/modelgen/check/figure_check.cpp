@@ -22,11 +22,11 @@ const std::vector<std::string> kFigureGaps = {
     "through their openings",
     "hair positions inside the skin: ",
     // The garment's with their values, so that a moved garment is not taken for them.
-    "the garment's end face at ring 0 stands 22.567549 to 37.332423 off the skin",
-    "the garment's ring 2 stands 5.290190 to 15.633154 off the skin",
-    "the garment's inner face across the back (rings 10 to 14) stands 7.246228 to 10.242671 off the skin",
-    "the garment's far end (ring 18) stands 5.779117 to 11.562954 off the skin",
-    "the garment sinks 2.858463 into the skin",
+    "the garment's end face at ring 0 stands 22.567577 to 37.332423 off the skin",
+    "the garment's ring 2 stands 5.288124 to 15.630390 off the skin",
+    "the garment's inner face across the back (rings 10 to 14) stands 7.257713 to 10.235092 off the skin",
+    "the garment's far end (ring 18) stands 5.847676 to 11.597119 off the skin",
+    "the garment sinks 2.859223 into the skin",
     "garment positions inside the skin: 14 instead of 10",
 };
 
