@@ -837,19 +837,17 @@ std::vector<Vec3> roundStored(const std::vector<Vec3>& exact, const std::vector<
         if (within(exact[i].x, v.x) && within(exact[i].y, v.y) && within(exact[i].z, v.z))
             pos[i] = v;
     };
-    {
-        const Divided dv = divide();
-        for (const auto& [g, v] : d.pinAt)
-            for (std::size_t i = 0; i < dv.grid.size(); ++i)
-                if (dv.grid[i] == g)
-                    snap(static_cast<int>(i), v);
-        for (const Vec3& v : d.pinNear) {
-            int best = 0;
-            for (std::size_t i = 0; i < exact.size(); ++i)
-                if (length(exact[i] - v) < length(exact[best] - v))
-                    best = static_cast<int>(i);
-            snap(best, v);
-        }
+    const Divided dv = divide();
+    for (const auto& [g, v] : d.pinAt)
+        for (std::size_t i = 0; i < dv.grid.size(); ++i)
+            if (dv.grid[i] == g)
+                snap(static_cast<int>(i), v);
+    for (const Vec3& v : d.pinNear) {
+        int best = 0;
+        for (std::size_t i = 0; i < exact.size(); ++i)
+            if (length(exact[i] - v) < length(exact[best] - v))
+                best = static_cast<int>(i);
+        snap(best, v);
     }
     std::vector<char> stated(pos.size(), 0);
     for (std::size_t i = 0; i < pos.size(); ++i) {
@@ -859,7 +857,6 @@ std::vector<Vec3> roundStored(const std::vector<Vec3>& exact, const std::vector<
             stated[i] |= length(pos[i] - pin) < 1e-9;
     }
     // The stored normals aimed at, by the position of their grid point.
-    const Divided dv = divide();
     std::vector<std::pair<int, const NormalAim*>> aims;
     for (const NormalAim& n : d.normals)
         if (n.stored)
