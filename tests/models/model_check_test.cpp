@@ -727,7 +727,7 @@ TEST(GarmentFacts, EachStatedFigureFailsWhenBroken)
         {"scaled by 1.01 about section 4",
          [](Rows r) { return movedRef(r, [](mg::Vec3 p) { return scaledRef(p, {36.45, -59.49, -4.15}, 1.01); }); },
          {"cage section 2 gap from j = 1 to 2", "cage section 2 ridge at j = 1", "end rings' centres apart",
-          "height at K = 4 to 6"}},
+          "height at K = 4 to 6", "cage section 8 height at j = 1", "cage section 8 height at j = 2"}},
         {"scaled by 1.05 about the origin",
          [](Rows r) { return movedRef(r, [](mg::Vec3 p) { return p * 1.05; }); },
          {"thickness at K = 11 to 17", "thickness at K = 4 to 6", "height at K = 1 to 2", "length along the centre line",
@@ -736,13 +736,13 @@ TEST(GarmentFacts, EachStatedFigureFailsWhenBroken)
          [](Rows r) {
              return movedRef(r, [](mg::Vec3 p) { return mg::rotAxisDeg({1, 0, 0}, 0.2)(p - mg::Vec3{0, -70, 0}) + mg::Vec3{0, -70, 0}; });
          },
-         {"cage section 0 height direction at j = 0 y", "cage section 6 height direction at j = 0 y"}},
+         {"cage section 0 height direction at j = 0 y"}},
         {"turned 2 degrees about the x axis",
          [](Rows r) {
              return movedRef(r, [](mg::Vec3 p) { return mg::rotAxisDeg({1, 0, 0}, 2)(p - mg::Vec3{0, -70, 0}) + mg::Vec3{0, -70, 0}; });
          },
          {"cage section 0 height direction at j = 0, degrees from the vertical",
-          "cage section 6 height direction at j = 0, degrees from the vertical"}},
+          "cage section 6 height direction at j = 0, degrees from the vertical", "cage section 6 height direction at j = 0 y"}},
         {"2 units forward",
          [](Rows r) { return movedRef(r, [](mg::Vec3 p) { return p + mg::Vec3{0, 0, 2}; }); },
          {"ring centres' z across the front"}},
@@ -757,7 +757,7 @@ TEST(GarmentFacts, EachStatedFigureFailsWhenBroken)
           "normal components off the rule", "first vertex's normal before rounding"}},
         {"0.3 units up",
          [](Rows r) { return movedRef(r, [](mg::Vec3 p) { return p + mg::Vec3{0, 0.3, 0}; }); },
-         {"ring centres' y across the back", "ring 18 centre y", "cage section 5 centre y",
+         {"ring centres' y across the back", "ring 18 centre y", "cage section 5 centre y", "cage smallest y",
           "first vertex's v before rounding", "first vertex's u before rounding"}},
         {"its free end drawn out 1.2 times",
          [](Rows r) {

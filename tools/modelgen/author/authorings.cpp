@@ -8,6 +8,7 @@ const std::vector<Authoring>& authorings()
     static const std::vector<Authoring> list = {
         {"machine_piece", "machine_piece_positions.txt", authorMachinePiece},
         {"figure_eyes", "figure_eyes_shape.txt", authorFigureEyes},
+        {"figure_garment", "figure_garment_cage.txt", authorFigureGarment},
     };
     return list;
 }

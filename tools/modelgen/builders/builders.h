@@ -23,5 +23,8 @@ Mesh machinePieceMesh(const std::vector<Vec3>& positions, std::vector<Vec2>* tex
 // The eyes' shaping (a solver, run by hand through modelgen_author): the text of
 // data/figure_eyes_shape.txt, worked out from data/figure_eyes.txt.
 std::string authorFigureEyes(const std::string& dataDir);
+// The garment's cage solve (run by hand through modelgen_author): the text of
+// data/figure_garment_cage.txt, worked out from data/figure_garment.txt.
+std::string authorFigureGarment(const std::string& dataDir);
 
 } // namespace mg

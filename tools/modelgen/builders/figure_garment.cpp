@@ -3,11 +3,14 @@
 // is laid out from its section table, then solved for every figure the data states about
 // it and about the divided surface (the sections, tilts and pointed ends, the cage's extent,
 // stated positions and extremes, the texture's ranges, stored normals, triangle sizes, area,
-// volume and the rings' places and sizes), each within half a step of its last digit.
+// volume and the rings' places and sizes), each within half a step of its last digit. The
+// solve runs by hand (modelgen_author figure_garment), which writes the 80 cage points to
+// data/figure_garment_cage.txt; the build reads them from there.
 // Positions are rounded to four decimals, a few to the farther value where that holds a
 // stated figure. Normals are smooth normals with z stretched, stored as (gz, -gx, -gy); texture
 // coordinates a spherical projection in the stretched space, with a seam where the band
 // crosses the projection's zero meridian.
+#include "authored.h"
 #include "builders.h"
 #include "content_file.h"
 #include "garment_cage.h"
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -316,6 +320,33 @@ public:
             }
         for (int i = 0; i < np; ++i)
             byGrid_[dv_.grid[i]] = i;
+        // The cage read back from positions by least squares, as the check does: (W^T W)^-1.
+        std::vector<std::vector<double>> ata(80, std::vector<double>(80, 0));
+        for (const Weights& w : dv_.weights)
+            for (const auto& [a, wa] : w)
+                for (const auto& [b, wb] : w)
+                    ata[a][b] += wa * wb;
+        readBack_.assign(80, std::vector<double>(80, 0));
+        for (int c = 0; c < 80; ++c) {
+            std::vector<std::vector<double>> m = ata;
+            std::vector<double> e(80, 0);
+            e[c] = 1;
+            solveLinear(m, e);
+            for (int r = 0; r < 80; ++r)
+                readBack_[r][c] = e[r];
+        }
+    }
+    // The cage that the positions fit best.
+    std::vector<Vec3> readBack(const std::vector<Vec3>& p) const
+    {
+        std::vector<Vec3> atb(80), cage(80);
+        for (std::size_t i = 0; i < p.size(); ++i)
+            for (const auto& [a, wa] : dv_.weights[i])
+                atb[a] = atb[a] + p[i] * wa;
+        for (int r = 0; r < 80; ++r)
+            for (int c = 0; c < 80; ++c)
+                cage[r] = cage[r] + atb[c] * readBack_[r][c];
+        return cage;
     }
     const Divided& divided() const { return dv_; }
     int at(int I, int J, int K) const
@@ -345,7 +376,14 @@ public:
                 if (length(p[i] - wings_[w]) < d_.wingsClear + 5)
                     nearWings_.push_back({static_cast<int>(i), static_cast<int>(w)});
     }
+    // The figures of the cage x; rounded: on the positions rounded to four decimals and the
+    // cage read back from them, as the check reads it.
     Figures figures(const std::vector<double>& x, bool rounded, int upTo = 99) const;
+    // The unit of the cage's extent: at first it yields to the surface's figures, at the end
+    // it is held near its stated precision.
+    double boundUnit = 0.1;
+    // The unit of the wings' clearance: held harder once the extent is.
+    double wingsUnit = 0.1;
 
 private:
     // The stated positions: by grid point, or the position nearest to the stated one.
@@ -394,6 +432,7 @@ private:
     std::vector<char> pinned_;
     std::vector<Vec3> wings_;
     std::vector<std::pair<int, int>> nearWings_;
+    std::vector<std::vector<double>> readBack_;
 };
 
 Figures CageSolve::figures(const std::vector<double>& x, bool rounded, int upTo) const
@@ -402,9 +441,11 @@ Figures CageSolve::figures(const std::vector<double>& x, bool rounded, int upTo)
     for (int q = 0; q < 80; ++q)
         cage[q] = {x[3 * q], x[3 * q + 1], x[3 * q + 2]};
     std::vector<Vec3> p = positions(cage);
-    if (rounded)
+    if (rounded) {
         for (Vec3& v : p)
             v = {round4(v.x), round4(v.y), round4(v.z)};
+        cage = readBack(p);
+    }
     auto coord = [](const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; };
     auto P = [&](int i, int j, int k) { return cage[garmentCageIndex({i, j, k})]; };
     Figures f;
@@ -454,7 +495,9 @@ Figures CageSolve::figures(const std::vector<double>& x, bool rounded, int upTo)
         for (const Vec3& c : cage)
             e = b.max ? std::max(e, coord(c, b.axis)) : std::min(e, coord(c, b.axis));
         f.stage = 0;
-        f.at(e, b.value, 0.0003, 0.1); // the cage's own extent yields to the surface's figures
+        // The largest x and y yield still: held harder they push the seam's u and the
+        // wings' clearance out of their bands.
+        f.at(e, b.value, 0.0003, b.max && b.axis < 2 ? 0.1 : boundUnit);
     }
 
     // The stated positions, where they round to their values; the others inside the bounds
@@ -474,7 +517,7 @@ Figures CageSolve::figures(const std::vector<double>& x, bool rounded, int upTo)
     }
     // Clear of the wings.
     for (const auto& [i, w] : nearWings_)
-        f.in(length(p[i] - wings_[w]), d_.wingsClear + 0.01, kInf, 0, 0.1);
+        f.in(length(p[i] - wings_[w]), d_.wingsClear + 0.01, kInf, 0, wingsUnit);
     // Texture along the band: u per ring, before the seam rule.
     // Taken within half a turn of the ring's range, so that it runs on across the seam.
     std::map<int, std::vector<double>> uRing;
@@ -540,18 +583,78 @@ Figures CageSolve::figures(const std::vector<double>& x, bool rounded, int upTo)
             h.push_back(length(p[at(0, 3, K)] - p[at(2, 3, K)]));
             t.push_back(length(p[at(1, 0, K)] - p[at(1, 6, K)]));
         }
-        f.stage = 6;
+        // Heights given to the last hundredth are taken on with the triangles: the drawn
+        // height follows how the narrow sections lean, which is settled early.
+        f.stage = z.hUnit < 0.05 ? 5 : 6;
         f.spread(h, z.hLo, z.hHi, z.hUnit * 0.3, z.hUnit);
+        f.stage = 6;
         f.spread(t, z.tLo, z.tHi, 0.03, 0.1);
     }
 
     return f;
 }
 
-// The cage that meets the figures: from its layout, damped least-squares steps (the figures
-// linearised by differences) on how far each is out of its band, those aimed at a value also
-// drawn toward it; stage by stage, then with the pull eased so that the bands alone hold,
-// then again with the values shifted by what rounding the positions changes in them.
+// The Jacobian of the given figures' values, or of their residuals (each scaled by its
+// unit), by forward differences. The columns are independent evaluations: shared among a few
+// threads, each writing its own columns, so the result does not depend on their timing.
+template <class Eval>
+std::vector<std::vector<double>> figureJacobian(const Eval& eval, const std::vector<double>& x, const Figures& f,
+                                                const std::vector<std::size_t>& which, bool residual)
+{
+    const int n = static_cast<int>(x.size());
+    std::vector<std::vector<double>> rows(which.size(), std::vector<double>(n, 0));
+    const double h = 1e-6;
+    auto columns = [&](int first, int step) {
+        for (int v = first; v < n; v += step) {
+            std::vector<double> xp = x;
+            xp[v] += h;
+            const Figures fp = eval(xp);
+            for (std::size_t a = 0; a < which.size(); ++a)
+                rows[a][v] = (residual ? fp.residual(which[a]) - f.residual(which[a])
+                                       : fp.value[which[a]] - f.value[which[a]]) /
+                             h / f.unit[which[a]];
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int w = 1; w < kWorkers; ++w)
+        workers.emplace_back(columns, w, kWorkers);
+    columns(0, kWorkers);
+    for (std::thread& w : workers)
+        w.join();
+    return rows;
+}
+
+// The damped least-squares step: (J^T J + mu I) dx = J^T t over the given rows.
+std::vector<double> dampedStep(const std::vector<const std::vector<double>*>& rows, const std::vector<double>& target,
+                               double mu)
+{
+    const int n = rows.empty() ? 0 : static_cast<int>(rows[0]->size());
+    std::vector<std::vector<double>> m(n, std::vector<double>(n, 0));
+    std::vector<double> rhs(n, 0);
+    for (std::size_t a = 0; a < rows.size(); ++a) {
+        const std::vector<double>& row = *rows[a];
+        for (int u = 0; u < n; ++u) {
+            if (row[u] == 0)
+                continue;
+            rhs[u] += row[u] * target[a];
+            for (int v = u; v < n; ++v) // the upper half; the lower mirrors it
+                m[u][v] += row[u] * row[v];
+        }
+    }
+    for (int u = 0; u < n; ++u) {
+        for (int v = 0; v < u; ++v)
+            m[u][v] = m[v][u];
+        m[u][u] += mu;
+    }
+    solveLinear(m, rhs);
+    return rhs;
+}
+
+// The cage that meets the figures. From its layout, damped least-squares steps on how far
+// each figure is out of its band, those aimed at a value also drawn toward it: stage by
+// stage, then with the pull eased so that the bands alone hold, then again with the values
+// shifted by what rounding the positions changes in them. Last, the cage's extent is held
+// near its stated precision, from there and in the same way.
 std::vector<Vec3> solveCage(CageSolve& solve, const std::vector<Vec3>& layout)
 {
     std::vector<double> x(240);
@@ -585,6 +688,37 @@ std::vector<Vec3> solveCage(CageSolve& solve, const std::vector<Vec3>& layout)
         }
         return m;
     };
+    // Whether the rounded positions hold every figure; if not, the shift that makes up for
+    // the rounding.
+    auto roundingHolds = [&]() {
+        const Figures exact = solve.figures(x, false), rounded = solve.figures(x, true);
+        bool held = true;
+        for (std::size_t i = 0; i < rounded.value.size(); ++i)
+            held = held && rounded.held(i);
+        if (!held) {
+            shift.assign(exact.value.size(), 0);
+            for (std::size_t i = 0; i < exact.value.size(); ++i)
+                shift[i] = rounded.value[i] - exact.value[i];
+        }
+        return held;
+    };
+    // Damped steps, the damping raised until a step brings the figures nearer.
+    auto step = [&](const std::vector<const std::vector<double>*>& rows, const std::vector<double>& target,
+                    double& mu, double m0) {
+        bool better = false;
+        for (int tries = 0; tries < 12 && !better; ++tries, mu *= 10) {
+            const std::vector<double> dx = dampedStep(rows, target, mu);
+            std::vector<double> next = x;
+            for (int v = 0; v < 240; ++v)
+                next[v] += dx[v];
+            if (merit(eval(next)) < m0) {
+                x = next;
+                better = true;
+            }
+        }
+        mu = std::max(mu / 100, 1e-9);
+        return better;
+    };
     // The figures are taken on stage by stage, each from where the ones before left the cage;
     // then the bands alone hold, and rounding is made up for.
     constexpr int kStages = 6;
@@ -607,77 +741,62 @@ std::vector<Vec3> solveCage(CageSolve& solve, const std::vector<Vec3>& layout)
                 out += !f.held(i);
             if (out == 0 && (pass >= kStages || m0 < 1e-2))
                 break;
-            std::vector<std::vector<double>> rows(active.size(), std::vector<double>(240, 0));
-            // The Jacobian's columns are independent evaluations: shared among a few threads,
-            // each writing its own columns, so the result does not depend on their timing.
-            const double h = 1e-6;
-            auto columns = [&](int first, int step) {
-                for (int v = first; v < 240; v += step) {
-                    std::vector<double> xp = x;
-                    xp[v] += h;
-                    const Figures fp = eval(xp);
-                    for (std::size_t a = 0; a < active.size(); ++a)
-                        rows[a][v] = (fp.residual(active[a]) - f.residual(active[a])) / h / f.unit[active[a]];
-                }
-            };
-            std::vector<std::thread> workers;
-            for (int w = 1; w < kWorkers; ++w)
-                workers.emplace_back(columns, w, kWorkers);
-            columns(0, kWorkers);
-            for (std::thread& w : workers)
-                w.join();
-            // Damped normal equations (J^T J + mu I) dx = -J^T r, the damping raised until
-            // the step brings the figures nearer.
-            std::vector<std::vector<double>> jtj(240, std::vector<double>(240, 0));
-            std::vector<double> jtr(240, 0);
+            const auto rows = figureJacobian(eval, x, f, active, true);
+            std::vector<const std::vector<double>*> use;
+            std::vector<double> target;
             for (std::size_t a = 0; a < active.size(); ++a) {
-                const double r = f.residual(active[a]) / f.unit[active[a]];
-                const std::vector<double>& row = rows[a];
-                for (int u = 0; u < 240; ++u) {
-                    if (row[u] == 0)
-                        continue;
-                    jtr[u] += row[u] * r;
-                    for (int v = u; v < 240; ++v) // the upper half; the lower mirrors it
-                        jtj[u][v] += row[u] * row[v];
-                }
+                use.push_back(&rows[a]);
+                target.push_back(-f.residual(active[a]) / f.unit[active[a]]);
             }
-            for (int u = 0; u < 240; ++u)
-                for (int v = 0; v < u; ++v)
-                    jtj[u][v] = jtj[v][u];
-            bool better = false;
-            for (int tries = 0; tries < 12 && !better; ++tries, mu *= 10) {
-                std::vector<std::vector<double>> m = jtj;
-                std::vector<double> dx(240);
-                for (int u = 0; u < 240; ++u) {
-                    m[u][u] += mu;
-                    dx[u] = -jtr[u];
-                }
-                solveLinear(m, dx);
-                std::vector<double> next = x;
-                for (int v = 0; v < 240; ++v)
-                    next[v] += dx[v];
-                if (merit(eval(next)) < m0) {
-                    x = next;
-                    better = true;
-                }
-            }
-            mu = std::max(mu / 100, 1e-9);
-            if (!better)
+            if (!step(use, target, mu, m0))
                 break;
         }
-        if (pass < kStages)
-            continue;
-        // What rounding the positions changes in the figures, taken off their values.
-        const Figures exact = solve.figures(x, false), rounded = solve.figures(x, true);
-        bool held = true;
-        for (std::size_t i = 0; i < rounded.value.size(); ++i)
-            held = held && rounded.held(i);
-        if (held)
+        if (pass >= kStages && roundingHolds())
             break;
-        shift.assign(exact.value.size(), 0);
-        for (std::size_t i = 0; i < exact.value.size(); ++i)
-            shift[i] = rounded.value[i] - exact.value[i];
     }
+    // Held again with the given units, in the same way, from where the cage is.
+    auto hold = [&](double boundUnit, double wingsUnit) {
+        solve.boundUnit = boundUnit;
+        solve.wingsUnit = wingsUnit;
+        shift.clear();
+        upTo = kStages;
+        pull = 0.1;
+        for (int pass = 0; pass < 4; ++pass) {
+            double mu = 1e-3;
+            for (int it = 0; it < 200; ++it) {
+                solve.settle(solve.positions(cageOf(x)));
+                const Figures f = eval(x);
+                const double m0 = merit(f);
+                std::vector<std::size_t> active;
+                std::size_t out = 0;
+                for (std::size_t i = 0; i < f.value.size(); ++i) {
+                    if (f.residual(i) != 0)
+                        active.push_back(i);
+                    out += !f.held(i);
+                }
+                if (out == 0)
+                    break;
+                // The residual's slope: the value's, for a value aimed at also the pull's.
+                std::vector<std::vector<double>> rows = figureJacobian(eval, x, f, active, false);
+                std::vector<const std::vector<double>*> use;
+                std::vector<double> target;
+                for (std::size_t a = 0; a < active.size(); ++a) {
+                    const std::size_t i = active[a];
+                    const double scale = f.aim[i] ? pull + (f.held(i) ? 0 : 1) : 1;
+                    for (double& v : rows[a])
+                        v *= scale;
+                    use.push_back(&rows[a]);
+                    target.push_back(-f.residual(i) / f.unit[i]);
+                }
+                if (!step(use, target, mu, m0))
+                    break;
+            }
+            if (roundingHolds())
+                break;
+        }
+    };
+    // The cage's extent near its stated precision, the wings' clearance held harder with it.
+    hold(0.003, 0.01);
     return cageOf(x);
 }
 
@@ -711,6 +830,25 @@ std::vector<Vec3> roundStored(const std::vector<Vec3>& exact, const std::vector<
     std::vector<Vec3> pos(exact.size());
     for (std::size_t i = 0; i < pos.size(); ++i)
         pos[i] = {round4(exact[i].x), round4(exact[i].y), round4(exact[i].z)};
+    // A stated position takes its stated value wherever that is the farther rounding of every
+    // coordinate the nearer one misses.
+    auto within = [](double e, double v) { return std::fabs(e - v) < 0.0001 - 1e-12; };
+    auto snap = [&](int i, const Vec3& v) {
+        if (within(exact[i].x, v.x) && within(exact[i].y, v.y) && within(exact[i].z, v.z))
+            pos[i] = v;
+    };
+    const Divided dv = divide();
+    for (const auto& [g, v] : d.pinAt)
+        for (std::size_t i = 0; i < dv.grid.size(); ++i)
+            if (dv.grid[i] == g)
+                snap(static_cast<int>(i), v);
+    for (const Vec3& v : d.pinNear) {
+        int best = 0;
+        for (std::size_t i = 0; i < exact.size(); ++i)
+            if (length(exact[i] - v) < length(exact[best] - v))
+                best = static_cast<int>(i);
+        snap(best, v);
+    }
     std::vector<char> stated(pos.size(), 0);
     for (std::size_t i = 0; i < pos.size(); ++i) {
         for (const auto& pin : d.pinAt)
@@ -719,7 +857,6 @@ std::vector<Vec3> roundStored(const std::vector<Vec3>& exact, const std::vector<
             stated[i] |= length(pos[i] - pin) < 1e-9;
     }
     // The stored normals aimed at, by the position of their grid point.
-    const Divided dv = divide();
     std::vector<std::pair<int, const NormalAim*>> aims;
     for (const NormalAim& n : d.normals)
         if (n.stored)
@@ -757,9 +894,32 @@ std::vector<Vec3> roundStored(const std::vector<Vec3>& exact, const std::vector<
         }
         return a;
     };
+    // u over the rings whose range is stated, as sent (floats), within 0.00002 of it.
+    auto uOff = [&]() {
+        double m = 0;
+        for (std::size_t i = 0; i < pos.size(); ++i)
+            if (const auto band = d.uRing.find(dv.grid[i][2]); band != d.uRing.end()) {
+                const Vec3 f{static_cast<float>(pos[i].x), static_cast<float>(pos[i].y), static_cast<float>(pos[i].z)};
+                const double u = project(d, f).u;
+                m += std::max(0.0, band->second.first - 0.00002 - u) + std::max(0.0, u - band->second.second - 0.00002);
+            }
+        return m;
+    };
+    auto shortestEdge = [&]() {
+        double e = kInf;
+        for (const Tri& t : tris)
+            for (int c = 0; c < 3; ++c) {
+                const Vec3 a = pos[t[c]], b = pos[t[(c + 1) % 3]];
+                const Vec3 fa{static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.z)};
+                const Vec3 fb{static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(b.z)};
+                e = std::min(e, length(fa - fb));
+            }
+        return e;
+    };
     // How far the figures are from their values, beyond half a step of their last digit.
     auto miss = [&]() {
-        double m = excess(smallestArea(), d.areaLo, 0.00005) / 0.0001 + excess(xApart(), 0, 0.00005) / 0.0001;
+        double m = excess(smallestArea(), d.areaLo, 0.00005) / 0.0001 + excess(xApart(), 0, 0.00005) / 0.0001 +
+                   excess(shortestEdge(), d.edgeLo, 0.00005) / 0.0001 + uOff() / 0.0001;
         for (const auto& [i, n] : aims) {
             const Vec3 g = sentNormal(pos, tris, i, d.stretch);
             for (const double e : {excess(g.x, n->value.x, n->tol), excess(g.y, n->value.y, n->tol),
@@ -818,15 +978,30 @@ std::vector<Vec3> roundStored(const std::vector<Vec3>& exact, const std::vector<
         if (triangleArea(rounded, tris[t]) < triangleArea(rounded, tris[smallest]))
             smallest = t;
     refine({tris[smallest][0], tris[smallest][1], tris[smallest][2]});
+    // Where the upper and lower cage points of the tilted sections, read back from the
+    // rounded positions, still stand apart in x: each free x in turn takes its other rounding
+    // where that misses less.
+    // the rounded positions, still stand apart in x, or u leaves a ring's range: each free
+    // coordinate in turn takes its other rounding where that misses less.
+    auto coordOf = [](Vec3& v, int axis) -> double& { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; };
+    for (int sweep = 0; sweep < 3 && miss() > 0; ++sweep)
+        for (std::size_t i = 0; i < pos.size(); ++i)
+            for (int axis = 0; axis < 3; ++axis) {
+                if (stated[i])
+                    continue;
+                double& c = coordOf(pos[i], axis);
+                const double e = axis == 0 ? exact[i].x : axis == 1 ? exact[i].y : exact[i].z;
+                const double before = miss(), kept = c, v = round4(e);
+                c = kept != v ? v : round4(v + (e > v ? 0.0001 : -0.0001));
+                if (miss() >= before)
+                    c = kept;
+            }
     return pos;
 }
 
-} // namespace
-
-Model buildFigureGarment(const std::string& dataDir)
+// The cage laid out from its sections.
+std::vector<Vec3> layoutCage(const GarmentData& d)
 {
-    const GarmentData d = readGarment(dataDir + "/figure_garment.txt");
-    // The cage laid out from its sections.
     std::vector<Vec3> cage(80);
     for (int k = 0; k < kK; ++k) {
         const Section& s = d.section[k];
@@ -854,8 +1029,59 @@ Model buildFigureGarment(const std::string& dataDir)
             }
         }
     }
+    return cage;
+}
+
+const char* const kCageFile = "figure_garment_cage.txt";
+
+} // namespace
+
+std::string authorFigureGarment(const std::string& dataDir)
+{
+    const GarmentData d = readGarment(dataDir + "/figure_garment.txt");
     CageSolve solve(d, buildFigureWings(dataDir).mesh.pos);
-    cage = solveCage(solve, cage);
+    const std::vector<Vec3> cage = solveCage(solve, layoutCage(d));
+    std::string text = "# Figure garment: the solved cage, written by `modelgen_author figure_garment` from\n"
+                       "# figure_garment.txt (and the wings it keeps clear of). The build divides this cage.\n"
+                       "#\n";
+    text += madeFromLine(dataDir, "figure_garment.txt");
+    text += "#\n# cage <i 0-1> <j 0-3> <k 0-9> <x y z>, exact (17 significant digits)\n";
+    char line[160];
+    for (int k = 0; k < kK; ++k)
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 2; ++i) {
+                const Vec3 c = cage[garmentCageIndex({i, j, k})];
+                std::snprintf(line, sizeof line, "cage %d %d %d %.17g %.17g %.17g\n", i, j, k, c.x, c.y, c.z);
+                text += line;
+            }
+    return text;
+}
+
+Model buildFigureGarment(const std::string& dataDir)
+{
+    const GarmentData d = readGarment(dataDir + "/figure_garment.txt");
+    const ContentFile cageFile(dataDir + "/" + kCageFile);
+    checkMadeFrom(cageFile, dataDir, "figure_garment");
+    std::vector<Vec3> cage(80);
+    std::vector<char> seen(80, 0);
+    for (const ContentLine* l : cageFile.all("cage")) {
+        cageFile.need(*l, 6);
+        std::array<int, 3> g{};
+        for (int a = 0; a < 3; ++a) {
+            const double v = l->number(a);
+            if (v != std::floor(v) || v < 0 || v >= (a == 0 ? 2 : a == 1 ? 4 : kK))
+                cageFile.fail(*l, "no such cage point");
+            g[a] = static_cast<int>(v);
+        }
+        const int q = garmentCageIndex({g[0], g[1], g[2]});
+        if (seen[q])
+            cageFile.fail(*l, "cage point given twice");
+        seen[q] = 1;
+        cage[q] = vec(*l, 3);
+    }
+    if (std::count(seen.begin(), seen.end(), 1) != 80)
+        throw std::runtime_error(dataDir + "/" + kCageFile + ": expected 80 cage points");
+    const CageSolve solve(d, {});
     const Divided& dv = solve.divided();
     auto positions = [&]() { return solve.positions(cage); };
 
