@@ -846,7 +846,7 @@ ModelExpect expectFigureHair()
               "normal at (19.215, 37.1462, -12.5162)", "widest angle at (19.215, 37.1462, -12.5162)",
               "smallest triangle area", "largest triangle area",
               "smallest interior angle", "largest interior angle", "shortest edge", "longest edge",
-              "edges folded by more than 90 degrees", "sharpest fold", "a temple lock's",
+              "edges folded by more than 90 degrees", "sharpest fold", "a temple lock's back z",
               "positions off the symmetry in ", "positions off the symmetry within the four groups",
               "positions without a texture offset",
               "positions with the offset of the", "back of the cap: ",
