@@ -96,6 +96,7 @@ int main(int argc, char** argv)
         {"head_back", {-60, 110, -170}, {0, 80, 0}},     {"head_three_quarter", {130, 100, 130}, {0, 90, 0}},
         {"waist_side", {420, -110, -60}, {0, -140, -10}}, {"arm", {170, 40, 330}, {170, 0, 0}},
     };
+    bool failed = false;
     for (const View& v : views) {
         glViewport(0, 0, kWidth, kHeight);
         glClearColor(0.18f, 0.2f, 0.28f, 1);
@@ -136,11 +137,13 @@ int main(int argc, char** argv)
             std::copy(px.begin() + y * kWidth * 3, px.begin() + (y + 1) * kWidth * 3,
                       flipped.begin() + (kHeight - 1 - y) * kWidth * 3);
         const std::string path = out + "/figure_" + v.name + ".png";
-        if (!WritePng(path, kWidth, kHeight, 3, flipped))
+        if (!WritePng(path, kWidth, kHeight, 3, flipped)) {
             std::fprintf(stderr, "figure_look: cannot write %s\n", path.c_str());
+            failed = true;
+        }
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();
-    return 0;
+    return failed ? 1 : 0;
 }
