@@ -241,6 +241,30 @@ std::size_t firstRowWith(const std::vector<mg::FRow>& rows, int kind, int axis, 
     return 0;
 }
 
+// The smallest triangle among rows [begin, begin + 996) with its first corner moved halfway
+// toward the middle of its other two (its area halved), at every row of that position.
+void halveSmallestTriangle(std::vector<mg::FRow>& rows, std::size_t begin)
+{
+    auto p = [&](std::size_t i) { return mg::Vec3{rows[i].p[0], rows[i].p[1], rows[i].p[2]}; };
+    std::size_t at = begin;
+    double smallest = 1e300;
+    for (std::size_t i = begin; i < begin + 996; i += 3) {
+        const double area = 0.5 * mg::length(mg::cross(p(i + 1) - p(i), p(i + 2) - p(i)));
+        if (area < smallest) {
+            smallest = area;
+            at = i;
+        }
+    }
+    const mg::Vec3 to = (p(at) + (p(at + 1) + p(at + 2)) * 0.5) * 0.5;
+    const mg::FRow was = rows[at];
+    for (mg::FRow& r : rows)
+        if (std::memcmp(r.p, was.p, sizeof r.p) == 0) {
+            r.p[0] = static_cast<float>(to.x);
+            r.p[1] = static_cast<float>(to.y);
+            r.p[2] = static_cast<float>(to.z);
+        }
+}
+
 // The stated facts of the eyes and the skin, each broken alone: the table names it.
 TEST(ModelFacts, TheEyesAndTheSkinFailWhereBroken)
 {
@@ -252,6 +276,10 @@ TEST(ModelFacts, TheEyesAndTheSkinFailWhereBroken)
         const char* expectedFailure;
     };
     const Case cases[] = {
+        {"eyes: the first eye's smallest triangle halved", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) { halveSmallestTriangle(rows, 0); }, "first eye smallest triangle"},
+        {"eyes: the second eye's smallest triangle halved", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) { halveSmallestTriangle(rows, 996); }, "second eye smallest triangle"},
         {"eyes: a telling normal one unit off", "DrawMeshFigureEyes", DrawMeshFigureEyes,
          [](std::vector<mg::FRow>& rows) { rows[4].n[0] = -0.6481f; }, "row 4 nx"},
         {"eyes: a telling texture coordinate one unit off", "DrawMeshFigureEyes", DrawMeshFigureEyes,

@@ -10,12 +10,15 @@
 // figure_eyes), which writes them to data/figure_eyes_shape.txt: from a first cage on
 // superellipses it moves them, least change first, until the eye meets the conditions the
 // data file lists (positions, texture coordinates and normals of given corners, extremes
-// of the eye, of its rings, of its normals and of the cage, its centroid, volume and area).
-// The build reads the shape and cuts the eye.
+// of the eye, of its rings, of its normals and of the cage, its centroid, volume and area);
+// a last pass then moves single values on the eyes as written and checked, for the smallest
+// triangle's area. The build reads the shape and cuts the eye.
 #include "builders.h"
 #include "authored.h"
 #include "stream.h"
 #include "content_file.h"
+#include "check/model_check.h"
+#include "emit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -83,6 +86,7 @@ struct EyeData {
     int mirrorHigh = 0;
     Vec3 mirrorFirst; // a position whose mirror comes out one unit higher in z
     double exactShare = 1; // the share of normal components that are exactly the rule's
+    double smallestArea = 0; // of each eye's smallest triangle
 };
 
 Vec3 vec(const ContentLine& l, std::size_t at) { return {l.number(at), l.number(at + 1), l.number(at + 2)}; }
@@ -243,6 +247,7 @@ EyeData readEyes(const std::string& path)
     d.mirrorHigh = static_cast<int>(mh.number(0));
     d.mirrorFirst = vec(mh, 1);
     d.exactShare = f.one("exactnormals").number(0);
+    d.smallestArea = f.one("smallesttriangle").number(0);
     return d;
 }
 
@@ -760,6 +765,19 @@ public:
     }
 
     const std::vector<int>& departed() const { return depart_; }
+    // Where cage point q's coordinate k and position i's departure along k sit among the values
+    // (-1: not free).
+    int cageIndex(int q, int k) const
+    {
+        for (std::size_t j = 0; j < cageVar_.size(); ++j)
+            if (cageVar_[j].first == q && cageVar_[j].second == k)
+                return static_cast<int>(j);
+        return -1;
+    }
+    int departIndex(int i, int k) const
+    {
+        return departOf_[i] < 0 ? -1 : static_cast<int>(cageVar_.size()) + 3 * departOf_[i] + k;
+    }
 
     // The shaping as authored: the cage and the departures.
     std::vector<double> read(const ContentFile& f) const
@@ -961,62 +979,14 @@ const char* const kShapeFile = "figure_eyes_shape.txt";
 
 } // namespace
 
-std::string authorFigureEyes(const std::string& dataDir)
-{
-    const EyeData d = readEyes(dataDir + "/figure_eyes.txt");
-    // The emission order follows the cage (where the caps' strips start, how the front
-    // triangles run): solved again while the solved cage orders the eye otherwise.
-    CutEye e = cut(d.cage);
-    std::vector<double> x;
-    {
-        Shaper sh(d, e);
-        x = solve(sh, sh.start());
-    }
-    for (int pass = 0; pass < 4; ++pass) {
-        const Shaper before(d, e);
-        CutEye again = cut(before.shape(x).cage);
-        if (again.tris == e.tris)
-            break;
-        e = std::move(again);
-        Shaper sh(d, e);
-        x = solve(sh, x);
-    }
-    const Shaper sh(d, e);
-    const Shaper::Shape s = sh.shape(x);
-    std::string text =
-        "# Figure eyes: the shaped cage of the first eye and the dome's departures from the\n"
-        "# halfway rule, in the eye's frame (a, b, h), written by `modelgen_author figure_eyes`\n"
-        "# from figure_eyes.txt. The build reads the cage and the departures from here and the\n"
-        "# rest from figure_eyes.txt.\n"
-        "#\n";
-    text += madeFromLine(dataDir, "figure_eyes.txt");
-    text += "#\n# cage <point: back 0-13, middle 14-27, front 28-41, pole 42> <a b h>\n";
-    char line[160];
-    for (int q = 0; q < kCage; ++q) {
-        std::snprintf(line, sizeof line, "cage %d %.9f %.9f %.9f\n", q, s.cage[q].x, s.cage[q].y, s.cage[q].z);
-        text += line;
-    }
-    text += "# depart <position of the first eye> <a b h>: the dome's departures\n";
-    for (int i : sh.departed()) {
-        const Vec3 dv = s.frame[i] - s.rule[i];
-        std::snprintf(line, sizeof line, "depart %d %.9f %.9f %.9f\n", i, dv.x, dv.y, dv.z);
-        text += line;
-    }
-    return text;
-}
+namespace {
 
-Model buildFigureEyes(const std::string& dataDir)
+// The eyes as the build makes them from a shaping (in the layout of the data file's cage).
+Model eyesOf(const EyeData& d, const std::vector<double>& x)
 {
-    const EyeData d = readEyes(dataDir + "/figure_eyes.txt");
-    const ContentFile shapeFile(dataDir + "/" + kShapeFile);
-    checkMadeFrom(shapeFile, dataDir, "figure_eyes");
-    std::vector<double> x;
     CutEye e;
     {
-        const CutEye first = cut(d.cage);
-        const Shaper read(d, first);
-        x = read.read(shapeFile);
-        e = cut(read.shape(x).cage);
+        e = cut(Shaper(d, cut(d.cage)).shape(x).cage);
         // The front triangles run by their ring-6 corner as placed, departures included.
         const Shaper::Shape placed = Shaper(d, e).shape(x);
         auto frontA = [&](const std::array<int, 3>& t) {
@@ -1139,6 +1109,172 @@ Model buildFigureEyes(const std::string& dataDir)
         for (int c : t)
             model.cornerNormal.push_back(normal[c]);
     return model;
+}
+
+// The last pass, on the eyes as built and checked. Their smallest triangle comes out of the
+// shaping near, not at, its stated area: the pass reaches for it by moving the values that
+// place that triangle's corners, measured on the eyes as written.
+struct Built {
+    bool holds = false; // every fact the eyes held before still holds (the smallest triangles aside)
+    std::size_t gaps = 0;
+    double miss = 0;       // how far each eye's smallest triangle misses its area, in hundred-thousandths
+    std::vector<int> near; // the corners of those triangles (positions of the first eye)
+    // Known gaps a move must not widen: the stored normals' worst component and angle off
+    // the rule. (The rim's normals' y, listed too, may go lower: the smallest triangle has a
+    // rim corner.)
+    std::array<double, 2> listed{};
+};
+
+Built builtEyes(const EyeData& d, int np, const std::vector<double>& x)
+{
+    Built b;
+    Model m;
+    try {
+        m = eyesOf(d, x);
+    } catch (const std::exception&) {
+        return b;
+    }
+    std::vector<FRow> sent;
+    modelSource("DrawMeshFigureEyes", toRows(m), &sent);
+    std::vector<std::string> gaps;
+    b.holds = true;
+    for (const std::string& f : checkModel(*findModel("DrawMeshFigureEyes"), sent, &gaps))
+        b.holds &= f.find("no longer shows") != std::string::npos || f.find(" eye smallest triangle: ") != std::string::npos;
+    b.gaps = gaps.size();
+    const Analysis a = analyse(sent);
+    const int tris = static_cast<int>(a.mesh.tri.size()) / 2;
+    const std::vector<Vec3> rule = angleWeightedNormals(a.mesh, d.normalMap);
+    for (std::size_t row = 0; row < a.rows.size(); ++row) {
+        const Vec3 n = a.n(row), off = n - rule[row];
+        b.listed[0] = std::max({b.listed[0], std::fabs(off.x), std::fabs(off.y), std::fabs(off.z)});
+        b.listed[1] = std::max(b.listed[1], angleDeg(n, rule[row]));
+    }
+    for (int eye = 0; eye < 2; ++eye) {
+        double smallest = 1e300;
+        int at = 0;
+        for (int t = eye * tris; t < (eye + 1) * tris; ++t)
+            if (triangleArea(a.mesh, a.mesh.tri[t]) < smallest) {
+                smallest = triangleArea(a.mesh, a.mesh.tri[t]);
+                at = t;
+            }
+        b.miss += std::max(0.0, std::fabs(smallest - d.smallestArea) - 0.000004) / 0.00001;
+        for (int c : m.mesh.tri[at])
+            b.near.push_back(c % np);
+    }
+    return b;
+}
+
+// Values as the shape file keeps them (nine decimals).
+std::vector<double> asKept(std::vector<double> x)
+{
+    for (double& v : x)
+        v = std::round(v * 1e9) / 1e9;
+    return x;
+}
+
+// Moves one value at a time (a departure or cage coordinate of a corner of the smallest
+// triangles) by up to a thousandth, keeping a move only where the eyes still hold
+// every fact they held, show no further known gap, widen neither of the normal rule's, and
+// miss less.
+std::vector<double> polishBuilt(const EyeData& d, std::vector<double> x)
+{
+    const CutEye e = cut(d.cage);
+    const Shaper sh(d, e);
+    x = asKept(x);
+    Built now = builtEyes(d, sh.positions(), x);
+    if (!now.holds)
+        return x;
+    for (int sweep = 0; sweep < 30 && now.miss > 0; ++sweep) {
+        std::vector<int> vars;
+        for (int i : now.near) {
+            for (int k = 0; k < 3; ++k)
+                if (sh.departIndex(i, k) >= 0)
+                    vars.push_back(sh.departIndex(i, k));
+            for (const auto& [q, w] : e.weights[i])
+                for (int k = 0; k < 3; ++k)
+                    if (w > 0 && sh.cageIndex(q, k) >= 0)
+                        vars.push_back(sh.cageIndex(q, k));
+        }
+        std::sort(vars.begin(), vars.end());
+        vars.erase(std::unique(vars.begin(), vars.end()), vars.end());
+        bool moved = false;
+        for (int j : vars)
+            for (double step : {1e-3, -1e-3, 3e-4, -3e-4, 1e-4, -1e-4, 5e-5, -5e-5, 2e-5, -2e-5, 1e-5, -1e-5}) {
+                std::vector<double> next = x;
+                next[j] += step;
+                next = asKept(next);
+                const Built b = builtEyes(d, sh.positions(), next);
+                bool wider = false;
+                for (int k = 0; k < 2; ++k)
+                    wider |= b.listed[k] > now.listed[k] + 1e-9;
+                if (b.holds && !wider && b.gaps <= now.gaps && b.miss < now.miss - 1e-9) {
+                    x = next;
+                    now = b;
+                    moved = true;
+                    break;
+                }
+            }
+        if (!moved)
+            break;
+    }
+    if (now.miss > 0)
+        std::fprintf(stderr, "figure eyes: the smallest triangles still off by %.2f hundred-thousandths\n", now.miss);
+    return x;
+}
+
+} // namespace
+
+std::string authorFigureEyes(const std::string& dataDir)
+{
+    const EyeData d = readEyes(dataDir + "/figure_eyes.txt");
+    // The emission order follows the cage (where the caps' strips start, how the front
+    // triangles run): solved again while the solved cage orders the eye otherwise.
+    CutEye e = cut(d.cage);
+    std::vector<double> x;
+    {
+        Shaper sh(d, e);
+        x = solve(sh, sh.start());
+    }
+    for (int pass = 0; pass < 4; ++pass) {
+        const Shaper before(d, e);
+        CutEye again = cut(before.shape(x).cage);
+        if (again.tris == e.tris)
+            break;
+        e = std::move(again);
+        Shaper sh(d, e);
+        x = solve(sh, x);
+    }
+    const Shaper sh(d, e);
+    x = polishBuilt(d, x);
+    const Shaper::Shape s = sh.shape(x);
+    std::string text =
+        "# Figure eyes: the shaped cage of the first eye and the dome's departures from the\n"
+        "# halfway rule, in the eye's frame (a, b, h), written by `modelgen_author figure_eyes`\n"
+        "# from figure_eyes.txt. The build reads the cage and the departures from here and the\n"
+        "# rest from figure_eyes.txt.\n"
+        "#\n";
+    text += madeFromLine(dataDir, "figure_eyes.txt");
+    text += "#\n# cage <point: back 0-13, middle 14-27, front 28-41, pole 42> <a b h>\n";
+    char line[160];
+    for (int q = 0; q < kCage; ++q) {
+        std::snprintf(line, sizeof line, "cage %d %.9f %.9f %.9f\n", q, s.cage[q].x, s.cage[q].y, s.cage[q].z);
+        text += line;
+    }
+    text += "# depart <position of the first eye> <a b h>: the dome's departures\n";
+    for (int i : sh.departed()) {
+        const Vec3 dv = s.frame[i] - s.rule[i];
+        std::snprintf(line, sizeof line, "depart %d %.9f %.9f %.9f\n", i, dv.x, dv.y, dv.z);
+        text += line;
+    }
+    return text;
+}
+
+Model buildFigureEyes(const std::string& dataDir)
+{
+    const EyeData d = readEyes(dataDir + "/figure_eyes.txt");
+    const ContentFile shapeFile(dataDir + "/" + kShapeFile);
+    checkMadeFrom(shapeFile, dataDir, "figure_eyes");
+    return eyesOf(d, Shaper(d, cut(d.cage)).read(shapeFile));
 }
 
 } // namespace mg

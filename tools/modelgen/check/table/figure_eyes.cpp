@@ -643,9 +643,7 @@ ModelExpect expectFigureEyes()
               "back cap's v",
               "normal component off the rule",
               "front cap's normals",
-              "rim's normals' y",
-              "first eye smallest triangle",
-              "second eye smallest triangle"};
+              "rim's normals' y"};
     return e;
 }
 
