@@ -641,10 +641,13 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
          "back of the head in the mirror plane, y 50 to 57"},
         {"hair: the rim behind the left ear raised above the inner wall beside it", "DrawMeshFigureHair",
          DrawMeshFigureHair,
-         [](std::vector<mg::FRow>& rows) { changeAt(rows, {-18.8108, 45.6575, -10.6636}, {0, 1.5, 0}); },
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, {-18.8108, 45.9879, -10.6439}, {0, 1.5, 0}); },
          "horizontal sections from y 39.75"},
-        {"hair: the bridge from the left lock to the shell raised", "DrawMeshFigureHair", DrawMeshFigureHair,
-         [](std::vector<mg::FRow>& rows) { changeAt(rows, {-18.2692, 53.1458, -10.7876}, {0, 0.8, 0}); },
+        {"hair: the bridges from both locks to the shell raised", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             changeAt(rows, {-17.8744, 53.1332, -5.4655}, {0, 0.8, 0});
+             changeAt(rows, {18.071, 53.1332, -5.4655}, {0, 0.8, 0});
+         },
          "horizontal sections from y 53.15"},
         {"hair: where the fringe closes the cap on the left raised", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) { changeAt(rows, {-12.4799, 56.1303, 6.0263}, {0, 0.5, 0}); },
