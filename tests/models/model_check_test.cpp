@@ -616,6 +616,20 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
                      r.p[1] = 53.5f;
          },
          "temple locks cut at y 52"},
+        {"hair: the temple locks 0.3 nearer the face's middle", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             for (mg::FRow& r : rows)
+                 if (r.p[1] < 53.3f && r.p[2] > -9 && std::fabs(r.p[0]) > 10)
+                     r.p[0] -= r.p[0] > 0 ? 0.3f : -0.3f;
+         },
+         "a temple lock's inner |x| at y 52"},
+        {"hair: the temple locks 0.3 back", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             for (mg::FRow& r : rows)
+                 if (r.p[1] < 53.3f && r.p[2] > -9 && std::fabs(r.p[0]) > 10)
+                     r.p[2] -= 0.3f;
+         },
+         "a temple lock's back z at y 52"},
         {"hair: the inner wall raised under the crown", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) {
              for (mg::FRow& r : rows)
