@@ -4,6 +4,7 @@
 #include "model_check.h"
 #include "../stored.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -15,6 +16,15 @@ constexpr double kFloatSlack = 1e-6; // a four-decimal float against its decimal
 constexpr double kWideSlack = 2e-5;  // the same for |v| < 300
 
 inline double rad(double deg) { return deg * M_PI / 180.0; }
+// The smallest and largest of the values added.
+struct Span {
+    double lo = 1e300, hi = -1e300;
+    void add(double v)
+    {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+};
 // "P(3, 4)" and the like.
 std::string at(const char* what, int a, int b);
 

@@ -168,16 +168,6 @@ std::vector<std::array<double, 3>> cageOf(const Structure& st, const std::map<in
     return cage;
 }
 
-// Range of a set of values.
-struct Span {
-    double lo = 1e300, hi = -1e300;
-    void add(double v)
-    {
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
-};
-
 void spanIs(Report& rep, const Span& s, double lo, double hi, double tol, const std::string& what)
 {
     rep.expect(std::fabs(s.lo - lo) <= tol && std::fabs(s.hi - hi) <= tol,

@@ -97,17 +97,9 @@ void cageFacts(const std::vector<Vec3>& cage, Report& rep)
     rep.near(hi.z, 31.12, 0.001, kName + " cage largest z");
 }
 
-// Extremes of values, for stated ranges "from lo to hi": the smallest near lo and the
-// largest near hi, each within one step of the last digit given.
-struct Spread {
-    double lo = 1e300, hi = -1e300;
-    void add(double v)
-    {
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
-};
-void spreadIs(Report& rep, const Spread& s, double lo, double hi, double unit, const std::string& what)
+// Stated ranges "from lo to hi": the smallest near lo and the largest near hi, each within
+// one step of the last digit given.
+void spreadIs(Report& rep, const Span& s, double lo, double hi, double unit, const std::string& what)
 {
     rep.near(s.lo, lo, unit + 1e-9, what + ", smallest");
     rep.near(s.hi, hi, unit + 1e-9, what + ", largest");
@@ -152,7 +144,7 @@ void ringFacts(const Analysis& a, Report& rep)
     rep.near(along, 230, 10, kName + " length along the centre line");
     rep.expect(lowest >= 4 && lowest <= 6 && centre[lowest].x > 0 && centre[lowest].z > 0,
                kName + " lowest ring " + std::to_string(lowest) + " not at the front left, K = 4 to 6");
-    Spread frontZ, sideX, backY, backZ, rightX;
+    Span frontZ, sideX, backY, backZ, rightX;
     for (int K = 0; K < 19; ++K) {
         if (K >= 2 && K <= 6)
             frontZ.add(centre[K].z);
@@ -179,7 +171,7 @@ void ringFacts(const Analysis& a, Report& rep)
     const Size sizes[] = {{4, 6, 29.6, 31.8, 0.1, 8.0, 8.5}, {11, 17, 8.06, 8.06, 0.01, 5.8, 6.3},
                           {1, 2, 24.7, 25.6, 0.1, 8.6, 8.7}};
     for (const Size& z : sizes) {
-        Spread h, t;
+        Span h, t;
         for (int K = z.from; K <= z.to; ++K) {
             h.add(length(at[{0, 3, K}] - at[{2, 3, K}]));
             t.add(length(at[{1, 0, K}] - at[{1, 6, K}]));
@@ -189,7 +181,7 @@ void ringFacts(const Analysis& a, Report& rep)
         spreadIs(rep, t, z.tLo, z.tHi, 0.1, kName + " thickness" + where);
     }
     // Texture along the band: u per ring (as sent, seam values apart), before the seam rule.
-    Spread u0, u18, seamHigh, seamLow, across, raw;
+    Span u0, u18, seamHigh, seamLow, across, raw;
     for (std::size_t r = 0; r < a.rows.size(); ++r) {
         const int K = grid[a.cornerPos[r]][2];
         const double u = a.rows[r].t[0];
@@ -404,7 +396,7 @@ void garmentFacts(const Analysis& a, Report& rep)
         rep.expect(found, kName + " no position at a stated extreme");
     }
     // Triangle areas and edges over the stated ranges; the surface's area.
-    Spread areas, lengths;
+    Span areas, lengths;
     for (const Tri& t : a.mesh.tri) {
         areas.add(triangleArea(a.mesh, t));
         for (int c = 0; c < 3; ++c)
@@ -456,7 +448,7 @@ void garmentFacts(const Analysis& a, Report& rep)
         }
     }
     const std::vector<Vec3> unstretched = angleWeightedNormals(a.mesh, Mat3{}, nullptr, stored);
-    Spread turned;
+    Span turned;
     for (int alt = 0; alt < 3; ++alt) {
         double worst = 0;
         for (std::size_t r = 0; r < a.rows.size(); ++r) {
