@@ -314,6 +314,10 @@ Divided divide(const std::string& dataDir)
         }
     }
     const int np = static_cast<int>(s.weights.size());
+    // One position per cage point, edge and face: a key shared by two elements (a face or an
+    // edge of the left half whose corners all lie in the mirror plane) would merge them.
+    if (np != static_cast<int>(s.leftOf.size() + st.edge.size() + s.faces.size()))
+        throw std::runtime_error("figure hair: two cage elements with the same corners in the left half's numbers");
     s.partner.assign(np, -1);
     for (int i = 0; i < np; ++i) {
         const std::string& k = s.keys[i];
