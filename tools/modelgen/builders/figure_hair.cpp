@@ -618,7 +618,7 @@ HairDraft hairDraft(const std::string& dataDir)
             draft.heldYZ[i] = 1;
     }
     for (const auto& [seam, left] : d.ties)
-        draft.heldYZ[find(seam, false)] = 1;
+        draft.heldYZ[find(seam, false)] = draft.heldYZ[find(left, false)] = draft.heldYZ[find(left, true)] = 1;
     draft.pos = mesh.pos;
     return draft;
 }

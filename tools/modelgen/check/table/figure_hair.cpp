@@ -838,11 +838,11 @@ ModelExpect expectFigureHair()
     e.normalRule = {Mat3{}, permuteMat(2, 1, 0, -1, 1, -1), 0.02, 0.01};
     e.facts = hairFacts;
     // What the rebuilt shell does not meet yet: the telling normals (and the last vertex, in
-    // a texture offset region), the centre of volume and the area, the triangle and fold
+    // a texture offset region), the centre of volume (its x), the triangle and fold
     // ranges (and the 160-degree corner and normal at (19.215, 37.1462, -12.5162)), the
     // texture offset regions and the symmetry groups as stated.
     e.gaps = {"row 0 n", "row 1 n", "row 2 n", "row 4 n", "row 382 n", "row 1560 n", "row 1561 n", "row 1562 n",
-              "row 3119 ", "centre of the enclosed volume", "surface area", "normals on the mirror plane",
+              "row 3119 ", "centre of the enclosed volume", "normals on the mirror plane",
               "normal at (19.215, 37.1462, -12.5162)", "widest angle at (19.215, 37.1462, -12.5162)",
               "smallest triangle area", "largest triangle area",
               "smallest interior angle", "largest interior angle", "shortest edge", "longest edge",
