@@ -8,8 +8,8 @@
 // mirror image. The pinned and tied positions hold.
 //
 // The solve brings the surface area, the enclosed volume and the height and depth of the
-// volume's centre to their stated values and flattens the cap's back (no position of the cap
-// behind the depth of its smallest u), while it keeps the shape near the draft's: every edge's
+// volume's centre to their stated values and flattens the cap's back (no position above y 44
+// behind the depth of the cap's smallest u), while it keeps the shape near the draft's: every edge's
 // vector near the draft's, the locks, the fringe, the tail's tips, the back of the head and
 // the heights where the horizontal sections change their loops where they are, every
 // position on its side of the skin, the reaches and bounds the draft holds, and every
@@ -157,7 +157,7 @@ struct Solve {
     std::vector<std::pair<int, int>> edgeList;
     std::vector<Vec3> edge0;
     std::vector<std::vector<double>> basis; // orthonormal rows of the held (y, z)
-    std::vector<char> anchored, capBack, aboveEars, lowTail, fringe, backProfile;
+    std::vector<char> anchored, capBack, aboveEars, lowTail, fringe;
     std::vector<SkinSide> skin;
     double wArea = 1e-2, wVolume = 1e-3, wCentre = 1e2, wBack = 10, wSkin = 10, wBound = 10, wAnchor = 30;
     double clearance; // outside the skin, no nearer it than this share of where it stands
@@ -176,7 +176,6 @@ struct Solve {
         aboveEars.assign(np, 0);
         lowTail.assign(np, 0);
         fringe.assign(np, 0);
-        backProfile.assign(np, 0);
         for (int i = 0; i < np; ++i) {
             const Vec3 p = d.pos[i];
             const bool seam = s.partner[i] == i;
@@ -184,7 +183,6 @@ struct Solve {
             aboveEars[i] = p.y > 50;
             lowTail[i] = p.y < 37.1;
             capBack[i] = p.y > 44;
-            backProfile[i] = seam && p.y > 49 && p.y < 58 && p.z < -20;
             // Held: the profile down the back of the head, and beside the face where the locks
             // join the shell (y 53.13), the fringe closes the cap (56.13) and the inner wall
             // meets a pinned point (60.5). Anchored: the locks, the fringe, the tail's tips and
@@ -199,7 +197,7 @@ struct Solve {
                 edge |= std::fabs(p.y - y) < 0.3;
             if (saddle || profile)
                 heldX[i] = heldYZ[i] = 1;
-            else if (lock || fringe[i] || backProfile[i] || edge)
+            else if (lock || fringe[i] || edge)
                 anchored[i] = 1;
         }
         xVar.assign(np, -1);
@@ -334,8 +332,8 @@ struct Solve {
         return c;
     }
 
-    // The penalties on one position: the cap's back, the bounds and reaches, the back of the
-    // head in the mirror plane and its side of the skin. Adds to g and gz (the texture's depth).
+    // The penalties on one position: the cap's back, the bounds and reaches and its side of the
+    // skin. Adds to g and gtz (the division's depth).
     double positionTerms(int i, Vec3 q, double tz, Vec3& g, double& gtz) const
     {
         double e = 0;
@@ -358,8 +356,6 @@ struct Solve {
             if (fringe[i])
                 e += within(q.x, -7.7 + 0.01, 8.9 - 0.01, wBound, g.x);
         }
-        if (backProfile[i])
-            e += within(q.z, -26.69, -26.41, wBound, g.z);
         if (skin[i].kept) {
             // The distance on the side the position keeps.
             double away = 0;

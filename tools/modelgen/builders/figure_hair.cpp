@@ -204,7 +204,6 @@ HairData readHair(const std::string& path)
 
 } // namespace
 
-
 const char* const kHairShapeFile = "figure_hair_shape.txt";
 
 namespace {
