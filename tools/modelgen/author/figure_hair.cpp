@@ -9,11 +9,13 @@
 //
 // The solve brings the surface area, the enclosed volume and the height and depth of the
 // volume's centre to their stated values and flattens the cap's back (no position above y 44
-// behind the depth of the cap's smallest u), while it keeps the shape near the draft's: every edge's
+// behind the depth of the cap's smallest u), and brings no position of the tail or the cap
+// farther into the band between them than it stands, while it keeps the shape near the draft's: every edge's
 // vector near the draft's, the locks, the fringe, the tail's tips, the back of the head and
 // the heights where the horizontal sections change their loops where they are, every
 // position on its side of the skin, the reaches and bounds the draft holds, and every
-// triangle's angles within the stated range. Penalties grow round by round; a last step
+// triangle's angles within the stated range, its area no larger and its edges no shorter than
+// the stated largest and shortest (or the draft's). Penalties grow round by round; a last step
 // meets the four values exactly by the least change.
 #include "author.h"
 #include "authored.h"
@@ -37,6 +39,13 @@ const Vec3 kCentre{0.101, 45.635, -16.665};
 constexpr double kArea = 8391.8, kVolume = 26862.17;
 // The cap's smallest u (0.2076, from 0.20755) as the depth its texture stands for.
 constexpr double kCapTexBack = (0.20755 - 0.7058125) / 0.0187969;
+// The tail (v < 0) and the cap apart: the tail's positions up to y 37.2914 with v up to
+// -0.0297, the cap's from y 39.4854 with v from 0.0132, as heights (the texture's for v).
+constexpr double kTailTop = 37.2914, kCapBottom = 39.4854;
+constexpr double kTailTexTop = (-0.02965 + 1.2008774) / 0.0303851;
+constexpr double kCapTexBottom = (0.01315 + 1.2008774) / 0.0303851;
+// The tail's largest u (0.472, below 0.47205) as a depth.
+constexpr double kTailTexFront = (0.47205 - 0.7058125) / 0.0187969;
 
 Vec3 closestOnTriangle(Vec3 p, Vec3 a, Vec3 b, Vec3 c)
 {
@@ -153,10 +162,18 @@ struct Solve {
     std::vector<int> xVar;     // the position's own x variable, or -1
     std::vector<int> xMirror;  // a right-half position's partner's x variable, or -1
     std::vector<Vec2> off;     // (y, z) beyond the division
+    // Each position's side of v = 0 kept, no farther into the band between the tail and the
+    // cap than the draft stands: a tail position's highest (y, texture y), a cap position's
+    // lowest; and a tail position no farther forward in its texture than the tail's largest u
+    // or where it stands.
+    std::vector<char> tail;
+    std::vector<Vec2> sideLimit;
+    std::vector<double> tailFront;
     std::vector<double> delta; // a mirrored x beyond the mirror image
     std::vector<std::pair<int, int>> edgeList;
     std::vector<Vec3> edge0;
     std::vector<std::vector<double>> basis; // orthonormal rows of the held (y, z)
+    std::vector<double> largestArea;        // each triangle's: the stated largest, or the draft's
     std::vector<char> anchored, capBack, aboveEars, lowTail, fringe;
     std::vector<SkinSide> skin;
     double wArea = 1e-2, wVolume = 1e-3, wCentre = 1e2, wBack = 10, wSkin = 10, wBound = 10, wAnchor = 30;
@@ -209,6 +226,15 @@ struct Solve {
             if (s.partner[i] != i && xVar[s.partner[i]] >= 0 && xVar[i] < 0)
                 xMirror[i] = xVar[s.partner[i]];
         const std::vector<Vec2> t = division(start());
+        tail.assign(np, 0);
+        sideLimit.resize(np);
+        tailFront.resize(np);
+        for (int i = 0; i < np; ++i) {
+            tail[i] = round4(s.tex[2] * t[i].u + s.tex[3]) < 0;
+            sideLimit[i] = tail[i] ? Vec2{std::max(kTailTop, d.pos[i].y), std::max(kTailTexTop, t[i].u)}
+                                   : Vec2{std::min(kCapBottom, d.pos[i].y), std::min(kCapTexBottom, t[i].u)};
+            tailFront[i] = std::max(kTailTexFront, t[i].v);
+        }
         off.resize(np);
         delta.assign(np, 0);
         for (int i = 0; i < np; ++i) {
@@ -225,6 +251,8 @@ struct Solve {
                     edge0.push_back(d.pos[a] - d.pos[b]);
                 }
             }
+        for (const Tri& tr : s.tris)
+            largestArea.push_back(std::max(36.13, 0.5 * length(cross(d.pos[tr[1]] - d.pos[tr[0]], d.pos[tr[2]] - d.pos[tr[0]]))));
         holdHeights();
         keepSides(skinMesh);
     }
@@ -332,15 +360,24 @@ struct Solve {
         return c;
     }
 
-    // The penalties on one position: the cap's back, the bounds and reaches and its side of the
-    // skin. Adds to g and gtz (the division's depth).
-    double positionTerms(int i, Vec3 q, double tz, Vec3& g, double& gtz) const
+    // The penalties on one position: its side of v = 0, the cap's back, the bounds and reaches
+    // and its side of the skin. Adds to g and gt (the division's (y, z)).
+    double positionTerms(int i, Vec3 q, Vec2 t, Vec3& g, Vec2& gt) const
     {
         double e = 0;
+        if (!heldYZ[i]) {
+            const double sign = tail[i] ? 1 : -1; // the side's limit from above or below
+            double dy = 0, dty = 0;
+            e += hinge(sign * (q.y - sideLimit[i].u), wBack, dy) + hinge(sign * (t.u - sideLimit[i].v), wBack, dty);
+            g.y += sign * dy;
+            gt.u += sign * dty;
+            if (tail[i])
+                e += hinge(t.v - tailFront[i], wBack, gt.v);
+        }
         if (capBack[i] && !heldYZ[i]) {
             double up = 0;
-            e += hinge(kCapTexBack + 0.02 - tz, wBack, up);
-            gtz -= up;
+            e += hinge(kCapTexBack + 0.02 - t.v, wBack, up);
+            gt.v -= up;
             up = 0;
             e += hinge(-26.70 - q.z, wBack, up);
             g.z -= up;
@@ -365,11 +402,24 @@ struct Solve {
         return e;
     }
 
-    // Every triangle's angles within 5.7 to 164.9 degrees (the stated 5.59 to 164.76, with room).
-    double angleTerms(const std::vector<Vec3>& p, std::vector<Vec3>& g) const
+    // Every triangle's angles within 5.7 to 164.9 degrees (the stated 5.59 to 164.76, with
+    // room), and its area no larger than the stated largest or the draft's.
+    double triangleTerms(const std::vector<Vec3>& p, std::vector<Vec3>& g) const
     {
         const double cosLo = std::cos(164.9 * M_PI / 180), cosHi = std::cos(5.7 * M_PI / 180), w = wBound * 100;
         double e = 0;
+        for (std::size_t t = 0; t < s.tris.size(); ++t) {
+            const Tri& tr = s.tris[t];
+            const Vec3 a = p[tr[0]], b = p[tr[1]], c = p[tr[2]], n = cross(b - a, c - a);
+            double f = 0;
+            e += hinge(0.5 * length(n) - largestArea[t], wBound, f);
+            if (f > 0) {
+                const Vec3 u = normalized(n) * (0.5 * f);
+                g[tr[0]] = g[tr[0]] + cross(u, c - b);
+                g[tr[1]] = g[tr[1]] + cross(u, a - c);
+                g[tr[2]] = g[tr[2]] + cross(u, b - a);
+            }
+        }
         for (const Tri& tr : s.tris)
             for (int k = 0; k < 3; ++k) {
                 const int ia = tr[k], ib = tr[(k + 1) % 3], ic = tr[(k + 2) % 3];
@@ -390,11 +440,11 @@ struct Solve {
         return e;
     }
 
-    // The energy and its gradient over the positions (g) and the division's depths (gtz).
-    double energy(const std::vector<Vec3>& p, const std::vector<Vec2>& t, std::vector<Vec3>& g, std::vector<double>& gtz) const
+    // The energy and its gradient over the positions (g) and the division's (y, z) (gt).
+    double energy(const std::vector<Vec3>& p, const std::vector<Vec2>& t, std::vector<Vec3>& g, std::vector<Vec2>& gt) const
     {
         g.assign(np, Vec3{});
-        gtz.assign(np, 0);
+        gt.assign(np, Vec2{});
         const Measures m = measure(p, s.tris);
         const double dA = m.area - kArea, dV = m.volume - kVolume;
         double e = wArea * dA * dA + wVolume * dV * dV;
@@ -408,20 +458,29 @@ struct Solve {
         }
         for (int i = 0; i < np; ++i) {
             g[i] = g[i] + m.gArea[i] * (2 * wArea * dA) + m.gVolume[i] * (2 * wVolume * dV);
-            e += positionTerms(i, p[i], t[i].v, g[i], gtz[i]);
+            e += positionTerms(i, p[i], t[i], g[i], gt[i]);
             if (anchored[i]) {
                 const Vec3 dl = p[i] - d.pos[i];
                 e += wAnchor * dot(dl, dl);
                 g[i] = g[i] + dl * (2 * wAnchor);
             }
         }
-        e += angleTerms(p, g);
+        e += triangleTerms(p, g);
         for (std::size_t k = 0; k < edgeList.size(); ++k) {
             const auto [a, b] = edgeList[k];
             const Vec3 dl = (p[a] - p[b]) - edge0[k];
             e += wShape * dot(dl, dl);
             g[a] = g[a] + dl * (2 * wShape);
             g[b] = g[b] - dl * (2 * wShape);
+            // No shorter than the stated shortest edge, or the draft's.
+            const double len = length(p[a] - p[b]);
+            double f = 0;
+            e += hinge(std::min(0.66, length(edge0[k])) - len, wBound, f);
+            if (f > 0 && len > 0) {
+                const Vec3 dir = (p[a] - p[b]) * (f / len);
+                g[a] = g[a] - dir;
+                g[b] = g[b] + dir;
+            }
         }
         return e;
     }
@@ -429,21 +488,21 @@ struct Solve {
     double value(const std::vector<double>& v, std::vector<double>& grad) const
     {
         std::vector<Vec3> g;
-        std::vector<double> gtz;
-        const double e = energy(positions(v), division(v), g, gtz);
-        grad = overVariables(g, gtz);
+        std::vector<Vec2> gt;
+        const double e = energy(positions(v), division(v), g, gt);
+        grad = overVariables(g, gt);
         return e;
     }
 
-    // A gradient over the positions (and the division's depths) carried to the variables, off
+    // A gradient over the positions (and the division's (y, z)) carried to the variables, off
     // the held heights and depths.
-    std::vector<double> overVariables(const std::vector<Vec3>& g, const std::vector<double>& gtz) const
+    std::vector<double> overVariables(const std::vector<Vec3>& g, const std::vector<Vec2>& gt) const
     {
         std::vector<double> grad(nVar, 0);
         for (int i = 0; i < np; ++i) {
             for (const auto& [q, w] : s.weights[i]) {
-                grad[2 * s.leftOf[q]] += w * g[i].y;
-                grad[2 * s.leftOf[q] + 1] += w * (g[i].z + gtz[i]);
+                grad[2 * s.leftOf[q]] += w * (g[i].y + gt[i].u);
+                grad[2 * s.leftOf[q] + 1] += w * (g[i].z + gt[i].v);
             }
             if (xVar[i] >= 0)
                 grad[xVar[i]] += g[i].x;
@@ -539,7 +598,7 @@ struct Solve {
             const Measures m = measure(positions(v), s.tris);
             const double r[4] = {m.area - kArea, m.volume - kVolume, m.moment.y / m.volume - kCentre.y,
                                  m.moment.z / m.volume - kCentre.z};
-            const std::vector<double> none(np, 0);
+            const std::vector<Vec2> none(np);
             std::vector<std::vector<double>> J = {overVariables(m.gArea, none), overVariables(m.gVolume, none),
                                                   overVariables(centreGradient(m, 1), none),
                                                   overVariables(centreGradient(m, 2), none)};
