@@ -390,6 +390,8 @@ public:
     double wingsUnit = 0.1;
     // The last stage: the whole extent at its unit, the section table in wider bands.
     bool finishing = false;
+    // The drawn heights given to a hundredth among the figures the last stage reaches for.
+    bool reachHeights = false;
 
 private:
     // The stated positions: by grid point, or the position nearest to the stated one.
@@ -598,7 +600,9 @@ Figures CageSolve::figures(const std::vector<double>& x, bool rounded, int upTo)
         // Heights given to the last hundredth are taken on with the triangles: the drawn
         // height follows how the narrow sections lean, which is settled early.
         f.stage = z.hUnit < 0.05 ? 5 : 6;
+        f.goalNext = reachHeights && z.hUnit < 0.05;
         f.spread(h, z.hLo, z.hHi, z.hUnit * 0.3, z.hUnit);
+        f.goalNext = false;
         f.stage = 6;
         f.spread(t, z.tLo, z.tHi, 0.03, 0.1);
     }
@@ -812,11 +816,12 @@ std::vector<Vec3> solveCage(CageSolve& solve, const std::vector<Vec3>& layout)
     return cageOf(x);
 }
 
-// The last stage, from the solved cage: the cage's extent is reached for at its stated
-// precision, every other figure kept in its band or, where it stands outside its band (the
-// solve's bands are narrower than the stated precision), no farther out than it stands.
-// Damped steps on how far the figures are out of those bands.
-std::vector<Vec3> finishCage(CageSolve& solve, const std::vector<Vec3>& start)
+// A last stage, from the solved cage: the cage's extent is reached for at its stated
+// precision (and, when `heights`, the drawn heights along the back), every other figure kept
+// in its band or, where it stands outside its band (the solve's bands are narrower than the
+// stated precision), no farther out than it stands. Damped steps on how far the figures are
+// out of those bands.
+std::vector<Vec3> finishCage(CageSolve& solve, const std::vector<Vec3>& start, bool heights)
 {
     double kKeep = 10; // how much harder a kept figure is held than one reached for
     std::vector<double> x(240);
@@ -826,6 +831,7 @@ std::vector<Vec3> finishCage(CageSolve& solve, const std::vector<Vec3>& start)
         x[3 * q + 2] = start[q].z;
     }
     solve.finishing = true;
+    solve.reachHeights = heights;
     solve.boundUnit = 0.001;
     solve.wingsUnit = 0.01;
     solve.settle(solve.positions(start));
@@ -1215,7 +1221,11 @@ std::string authorFigureGarment(const std::string& dataDir)
 {
     const GarmentData d = readGarment(dataDir + "/figure_garment.txt");
     CageSolve solve(d, buildFigureWings(dataDir).mesh.pos);
-    const std::vector<Vec3> cage = finishCage(solve, solveCage(solve, layoutCage(d)));
+    // The extent first; then, from there, the drawn heights along the back, which take the
+    // narrow sections' leans nearer one another (sections 8 and 9 lean 104 degrees apart
+    // after the solve, which draws the band 8.04 high between them).
+    const std::vector<Vec3> cage =
+        finishCage(solve, finishCage(solve, solveCage(solve, layoutCage(d)), false), true);
     std::string text = "# Figure garment: the solved cage, written by `modelgen_author figure_garment` from\n"
                        "# figure_garment.txt (and the wings it keeps clear of). The build divides this cage.\n"
                        "#\n";
