@@ -3,14 +3,14 @@
 // is laid out from its section table, then solved for every figure the data states about
 // it and about the divided surface (the sections, tilts and pointed ends, the cage's extent,
 // stated positions and extremes, the texture's ranges, stored normals, triangle sizes, area,
-// volume and the rings' places and sizes), each within half a step of its last digit; a
-// last stage reaches the cage's extent at its stated precision, holding the rest. The
-// solve runs by hand (modelgen_author figure_garment), which writes the 80 cage points to
-// data/figure_garment_cage.txt; the build reads them from there.
+// volume and the rings' places and sizes), each within half a step of its last digit; last
+// stages reach the cage's extent at its stated precision and the drawn height along the
+// back, holding the rest. The solve runs by hand (modelgen_author figure_garment), which
+// writes the 80 cage points to data/figure_garment_cage.txt; the build reads them from there.
 // Positions are rounded to four decimals, a few to the farther value where that holds a
-// stated figure (or the surface's area and volume). Normals are smooth normals with z stretched, stored as (gz, -gx, -gy); texture
-// coordinates a spherical projection in the stretched space, with a seam where the band
-// crosses the projection's zero meridian.
+// stated figure (or the surface's area and volume). Normals are smooth normals with z
+// stretched, stored as (gz, -gx, -gy); texture coordinates a spherical projection in the
+// stretched space, with a seam where the band crosses the projection's zero meridian.
 #include "authored.h"
 #include "builders.h"
 #include "content_file.h"
@@ -459,7 +459,7 @@ Figures CageSolve::figures(const std::vector<double>& x, bool rounded, int upTo)
     Figures f;
     f.upTo = upTo;
     // The section table's figures: within 0.4 of the check's tolerance while the cage is
-    // solved, within 0.8 in the last stage, which takes their values as rounded.
+    // solved, within 0.8 in the last stages; the rest is left for rounding the positions.
     const double wide = finishing ? 2 : 1;
     // The section table: centre, heights, widths and middle gap within half a step of the
     // last digit given, the ridges within their range.
@@ -1054,9 +1054,8 @@ std::vector<Vec3> roundStored(const std::vector<Vec3>& exact, const std::vector<
             }
         return e;
     };
-    // How far the figures are from their values, beyond half a step of their last digit.
-    // The surface's area and volume, as sent, within three fifths of their stated step (0.1)
-    // of the stated values: rounding 314 positions moves each by a few hundredths.
+    // The surface's area and volume, as sent, beyond 0.03 of the stated values (stated to a
+    // tenth, held to 0.05): rounding 314 positions moves each by a few hundredths.
     auto areaVolumeOff = [&]() {
         double area = 0, volume = 0;
         for (const Tri& t : tris) {
@@ -1068,6 +1067,7 @@ std::vector<Vec3> roundStored(const std::vector<Vec3>& exact, const std::vector<
         }
         return excess(area, d.area, 0.03) + excess(volume, d.volume, 0.03);
     };
+    // How far the figures are from their values, beyond half a step of their last digit.
     auto miss = [&]() {
         double m = excess(smallestArea(), d.areaLo, 0.00005) / 0.0001 + excess(xApart(), 0, 0.00005) / 0.0001 +
                    excess(shortestEdge(), d.edgeLo, 0.00005) / 0.0001 + uOff() / 0.0001 + areaVolumeOff() / 0.01;
