@@ -774,7 +774,7 @@ TEST(GarmentFacts, EachStatedFigureFailsWhenBroken)
          [](Rows r) { return movedRef(r, [](mg::Vec3 p) { return scaledRef(p, {36.45, -59.49, -4.15}, 1.01); }); },
          {"cage section 2 gap from j = 1 to 2", "cage section 2 ridge at j = 1", "end rings' centres apart",
           "height at K = 4 to 6", "cage section 8 height at j = 1", "cage section 8 height at j = 2",
-          "height at K = 11 to 17, smallest"}},
+          "height at K = 11 to 17, smallest", "cage section 3 width at i = 0"}},
         {"scaled by 1.05 about the origin",
          [](Rows r) { return movedRef(r, [](mg::Vec3 p) { return p * 1.05; }); },
          {"thickness at K = 11 to 17", "thickness at K = 4 to 6", "height at K = 1 to 2", "length along the centre line",
