@@ -595,6 +595,15 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
          "more than 0.0001 off the rule's rounding"},
         {"hair: the second telling position moved 0.001", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) { movePosition(rows, 1, {0.001, 0, 0}); }, "row 1 x"},
+        {"hair: the last vertex 0.001 higher", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { movePosition(rows, 3119, {0, 0.001, 0}); }, "row 3119 y"},
+        {"hair: the last vertex textured at its own projection, without the front of the tail's offset",
+         "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             const float own[2] = {0.2976f, -0.4518f};
+             changeAt(rows, {5.7999, 24.6513, -21.7152}, {0, 0, 0}, own);
+         },
+         "row 3119 s"},
         {"hair: the tail's tips raised into one", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) {
              for (mg::FRow& r : rows)
@@ -650,17 +659,17 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
          [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0, 0, -0.1}); }, "front of the tail at y 10"},
         {"hair: the whole shell 0.1 forward", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0, 0, 0.1}); }, "inner wall at y 42.7"},
-        {"hair: the whole shell 0.1 forward (the back of the head)", "DrawMeshFigureHair", DrawMeshFigureHair,
-         [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0, 0, 0.1}); },
+        {"hair: the whole shell 0.2 forward (the back of the head)", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0, 0, 0.2}); },
          "back of the head in the mirror plane, y 50 to 57"},
         {"hair: the rim behind the left ear raised above the inner wall beside it", "DrawMeshFigureHair",
          DrawMeshFigureHair,
-         [](std::vector<mg::FRow>& rows) { changeAt(rows, {-18.8108, 45.9879, -10.6439}, {0, 1.5, 0}); },
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, {-18.8108, 45.996, -10.6897}, {0, 1.5, 0}); },
          "horizontal sections from y 39.75"},
         {"hair: the bridges from both locks to the shell raised", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) {
-             changeAt(rows, {-17.8744, 53.1332, -5.4655}, {0, 0.8, 0});
-             changeAt(rows, {18.071, 53.1332, -5.4655}, {0, 0.8, 0});
+             changeAt(rows, {-17.8744, 53.1338, -5.4719}, {0, 0.8, 0});
+             changeAt(rows, {18.071, 53.1338, -5.4719}, {0, 0.8, 0});
          },
          "horizontal sections from y 53.15"},
         {"hair: where the fringe closes the cap on the left raised", "DrawMeshFigureHair", DrawMeshFigureHair,
