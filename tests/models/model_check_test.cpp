@@ -604,6 +604,13 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
              changeAt(rows, {5.7999, 24.6513, -21.7152}, {0, 0, 0}, own);
          },
          "row 3119 s"},
+        {"hair: the seam position behind the crown textured apart from its neighbour's pair", "DrawMeshFigureHair",
+         DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             const float apart[2] = {0.4404f, 0.9436f};
+             changeAt(rows, {0.0983, 70.5763, -14.1253}, {0, 0, 0}, apart);
+         },
+         "seam positions sharing a pair's texture coordinate"},
         {"hair: the tail's tips raised into one", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) {
              for (mg::FRow& r : rows)
@@ -664,12 +671,12 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
          "back of the head in the mirror plane, y 50 to 57"},
         {"hair: the rim behind the left ear raised above the inner wall beside it", "DrawMeshFigureHair",
          DrawMeshFigureHair,
-         [](std::vector<mg::FRow>& rows) { changeAt(rows, {-18.8108, 45.996, -10.6897}, {0, 1.5, 0}); },
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, {-18.8108, 46.0283, -10.688}, {0, 1.5, 0}); },
          "horizontal sections from y 39.75"},
         {"hair: the bridges from both locks to the shell raised", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) {
-             changeAt(rows, {-17.8744, 53.1338, -5.4719}, {0, 0.8, 0});
-             changeAt(rows, {18.071, 53.1338, -5.4719}, {0, 0.8, 0});
+             changeAt(rows, {-17.8744, 53.1346, -5.4815}, {0, 0.8, 0});
+             changeAt(rows, {18.071, 53.1346, -5.4815}, {0, 0.8, 0});
          },
          "horizontal sections from y 53.15"},
         {"hair: where the fringe closes the cap on the left raised", "DrawMeshFigureHair", DrawMeshFigureHair,

@@ -850,7 +850,7 @@ ModelExpect expectFigureHair()
               "positions off the symmetry in ", "positions off the symmetry within the four groups",
               "positions without a texture offset",
               "positions with the offset of the", "back of the cap: ", "front of the tail: ",
-              "seam positions sharing a pair's texture coordinate", "positions with v >= 0", "positions with v < 0",
+              "positions with v >= 0", "positions with v < 0",
               "cap positions (v >= 0)", "tail positions (v < 0)", "triangles across v = 0"};
     return e;
 }
