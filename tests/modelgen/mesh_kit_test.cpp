@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -188,3 +189,29 @@ TEST(MeshKit, ConvexHullOfACubeWithInnerPoints)
 }
 
 } // namespace
+
+// The least change meets independent conditions exactly; a later condition that repeats a
+// combination of earlier ones, asking a little more (a bound held just inside a pinned
+// value), adds nothing and pulls none of them off.
+TEST(MeshKit, LeastChangeMeetsConditionsAndIgnoresARepeat)
+{
+    const std::vector<std::vector<double>> rows{{100, 0, 0, 0}, {0, 100, 100, 0}, {0, 0, 1, 1}};
+    const std::vector<double> values{200, 300, 1};
+    const std::vector<double> x = mg::leastChange(rows, values);
+    ASSERT_EQ(x.size(), 4u);
+    auto met = [&](const std::vector<double>& at, double tol) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            double s = 0;
+            for (std::size_t k = 0; k < at.size(); ++k)
+                s += rows[i][k] * at[k];
+            EXPECT_NEAR(s, values[i], tol) << "condition " << i;
+        }
+    };
+    met(x, 1e-9);
+
+    std::vector<std::vector<double>> repeat = rows;
+    repeat.push_back({1, 0.5, 0.5, 0}); // the first two conditions over 100, asking 0.0003 more
+    const std::vector<double> y = mg::leastChange(repeat, {200, 300, 1, 2 + 1.5 + 0.0003});
+    ASSERT_EQ(y.size(), 4u);
+    met(y, 1e-9);
+}

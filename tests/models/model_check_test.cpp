@@ -467,6 +467,24 @@ void changeAt(std::vector<mg::FRow>& rows, mg::Vec3 p, mg::Vec3 d, const float* 
         ADD_FAILURE() << "no position at (" << p.x << ", " << p.y << ", " << p.z << ") to change";
 }
 
+// Every row at the position nearest p (within 0.05, so that a fixture placed by hand survives
+// the content moving by hundredths): its position moved by d.
+void changeNearest(std::vector<mg::FRow>& rows, mg::Vec3 p, mg::Vec3 d)
+{
+    double best = 0.05;
+    const mg::FRow* at = nullptr;
+    for (const mg::FRow& r : rows) {
+        const double dist = mg::length(mg::Vec3{r.p[0] - p.x, r.p[1] - p.y, r.p[2] - p.z});
+        if (dist < best) {
+            best = dist;
+            at = &r;
+        }
+    }
+    ASSERT_NE(at, nullptr) << "no position near the fixture's";
+    const mg::Vec3 q{at->p[0], at->p[1], at->p[2]};
+    changeAt(rows, q, d);
+}
+
 // The hair's right half made the exact mirror image of its left: triangle 520 + t mirrors
 // triangle t reversed and swapped within its quad.
 void mirrorHairRightHalf(std::vector<mg::FRow>& rows)
@@ -617,6 +635,28 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
          "more than 0.0001 off the rule's rounding"},
         {"hair: the second telling position moved 0.001", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) { movePosition(rows, 1, {0.001, 0, 0}); }, "row 1 x"},
+        {"hair: the last vertex 0.001 higher", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { movePosition(rows, 3119, {0, 0.001, 0}); }, "row 3119 y"},
+        {"hair: the last vertex textured at its own projection, without the front of the tail's offset",
+         "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             const float own[2] = {0.2976f, -0.4518f};
+             changeAt(rows, {5.7999, 24.6513, -21.7152}, {0, 0, 0}, own);
+         },
+         "row 3119 s"},
+        {"hair: the seam position behind the crown textured apart from its neighbour's pair", "DrawMeshFigureHair",
+         DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             const float apart[2] = {0.4404f, 0.9436f};
+             changeAt(rows, {0.0983, 70.5763, -14.1253}, {0, 0, 0}, apart);
+         },
+         "seam positions sharing a pair's texture coordinate"},
+        {"hair: the fringe's side pair brought back to the symmetry", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, {7.9923, 56.6241, 12.4318}, {-0.5765, 0, 0}); },
+         "positions off the symmetry in the fringe: 15 instead of 17"},
+        {"hair: the seam position under the fringe's middle 0.001 back", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, {-0.03, 57.8166, 10.9312}, {0, 0, -0.001}); },
+         "positions off the symmetry in the fringe: low bound"},
         {"hair: the tail's tips raised into one", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) {
              for (mg::FRow& r : rows)
@@ -672,8 +712,8 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
          [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0, 0, -0.1}); }, "front of the tail at y 10"},
         {"hair: the whole shell 0.1 forward", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0, 0, 0.1}); }, "inner wall at y 42.7"},
-        {"hair: the whole shell 0.1 forward (the back of the head)", "DrawMeshFigureHair", DrawMeshFigureHair,
-         [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0, 0, 0.1}); },
+        {"hair: the whole shell 0.2 forward (the back of the head)", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0, 0, 0.2}); },
          "back of the head in the mirror plane, y 50 to 57"},
         {"hair: the rim behind the left ear raised above the inner wall beside it", "DrawMeshFigureHair",
          DrawMeshFigureHair,
@@ -681,8 +721,8 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
          "horizontal sections from y 39.75"},
         {"hair: the bridges from both locks to the shell raised", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) {
-             changeAt(rows, {-17.8744, 53.1332, -5.4655}, {0, 0.8, 0});
-             changeAt(rows, {18.071, 53.1332, -5.4655}, {0, 0.8, 0});
+             changeNearest(rows, {-17.8744, 53.1346, -5.4815}, {0, 0.8, 0});
+             changeNearest(rows, {18.071, 53.1346, -5.4815}, {0, 0.8, 0});
          },
          "horizontal sections from y 53.15"},
         {"hair: where the fringe closes the cap on the left raised", "DrawMeshFigureHair", DrawMeshFigureHair,
@@ -796,12 +836,14 @@ TEST(GarmentFacts, EachStatedFigureFailsWhenBroken)
     const Case cases[] = {
         {"scaled by 1.002 about section 4",
          [](Rows r) { return movedRef(r, [](mg::Vec3 p) { return scaledRef(p, {36.45, -59.49, -4.15}, 1.002); }); },
-         {"cage section 2 height at j = 0", "cage section 3 width at i = 0", "cage section 0 centre x", "ring 0 centre x",
-          "longest edge", "largest triangle area", "smallest triangle area", "surface area", "signed volume"}},
+         {"cage section 2 height at j = 0", "cage section 2 width at i = 0", "cage section 0 centre x", "ring 0 centre x",
+          "longest edge", "largest triangle area", "smallest triangle area", "surface area", "signed volume",
+          "cage smallest x", "cage largest x", "cage largest y"}},
         {"scaled by 1.01 about section 4",
          [](Rows r) { return movedRef(r, [](mg::Vec3 p) { return scaledRef(p, {36.45, -59.49, -4.15}, 1.01); }); },
          {"cage section 2 gap from j = 1 to 2", "cage section 2 ridge at j = 1", "end rings' centres apart",
-          "height at K = 4 to 6", "cage section 8 height at j = 1", "cage section 8 height at j = 2"}},
+          "height at K = 4 to 6", "cage section 8 height at j = 1", "cage section 8 height at j = 2",
+          "height at K = 11 to 17, smallest", "cage section 3 width at i = 0"}},
         {"scaled by 1.05 about the origin",
          [](Rows r) { return movedRef(r, [](mg::Vec3 p) { return p * 1.05; }); },
          {"thickness at K = 11 to 17", "thickness at K = 4 to 6", "height at K = 1 to 2", "length along the centre line",

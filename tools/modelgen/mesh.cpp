@@ -578,12 +578,19 @@ std::vector<double> leastChangeOnce(const std::vector<std::vector<double>>& rows
         return std::vector<double>(n, 0);
     for (std::size_t i = 0; i < m; ++i)
         g[i][i] += 1e-14 * scale;
+    // A condition that (nearly) repeats the ones before it adds nothing: its pivot is left
+    // out rather than divided by, so that a repeat that asks a little more cannot blow up.
+    std::vector<char> dropped(m, 0);
     for (std::size_t c = 0; c < m; ++c) {
         std::size_t pivot = c;
         for (std::size_t r = c + 1; r < m; ++r)
             if (std::fabs(g[r][c]) > std::fabs(g[pivot][c]))
                 pivot = r;
         std::swap(g[c], g[pivot]);
+        if (std::fabs(g[c][c]) <= 1e-10 * scale) {
+            dropped[c] = 1;
+            continue;
+        }
         for (std::size_t r = 0; r < m; ++r)
             if (r != c) {
                 const double f = g[r][c] / g[c][c];
@@ -593,6 +600,8 @@ std::vector<double> leastChangeOnce(const std::vector<std::vector<double>>& rows
     }
     std::vector<double> x(n, 0);
     for (std::size_t i = 0; i < m; ++i) {
+        if (dropped[i])
+            continue;
         const double y = g[i][m] / g[i][i];
         for (std::size_t k = 0; k < n; ++k)
             x[k] += rows[i][k] * y;

@@ -169,8 +169,9 @@ int splitEdge(Mesh& mesh, int a, int b, Vec3 p);
 // position b stays in the table, unused; compact() removes it.
 void collapseEdge(Mesh& mesh, int a, int b, Vec3 p);
 // The least change x (smallest sum of squares) with rows . x = values: the minimal-norm
-// solution of an underdetermined linear system, each row as long as x. Conditions that
-// depend on one another are met as nearly as they can be together.
+// solution of an underdetermined linear system, each row as long as x. A condition that
+// repeats a combination of earlier ones adds nothing: it is left out, so that one asking a
+// little more (a bound held just inside a pinned value) cannot pull the others off.
 std::vector<double> leastChange(const std::vector<std::vector<double>>& rows, const std::vector<double>& values);
 
 // Drops unused positions and renumbers the triangles; returns old-to-new (-1: dropped).

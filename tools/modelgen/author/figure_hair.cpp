@@ -12,7 +12,8 @@
 // behind the depth of the cap's smallest u), and brings no position of the tail or the cap
 // farther into the band between them than it stands, while it keeps the shape near the draft's: every edge's
 // vector near the draft's, the locks, the fringe, the tail's tips, the back of the head and
-// the heights where the horizontal sections change their loops where they are, every
+// the heights where the horizontal sections change their loops where they are, no new pit or
+// peak in height, every
 // position on its side of the skin, the reaches and bounds the draft holds, and every
 // triangle's angles within the stated range, its area no larger and its edges no shorter than
 // the stated largest and shortest (or the draft's). Penalties grow round by round; a last step
@@ -175,6 +176,11 @@ struct Solve {
     std::vector<std::vector<double>> basis; // orthonormal rows of the held (y, z)
     std::vector<double> largestArea;        // each triangle's: the stated largest, or the draft's
     std::vector<char> anchored, capBack, aboveEars, lowTail, fringe;
+    // Per position, the draft's lowest and highest neighbour (-1 where the draft has none
+    // below or above it): the solve makes no new pit or peak in height, since each would
+    // change the loops of a horizontal section.
+    std::vector<int> lowest, highest;
+    std::vector<double> slopeMargin;
     std::vector<SkinSide> skin;
     double wArea = 1e-2, wVolume = 1e-3, wCentre = 1e2, wBack = 10, wSkin = 10, wBound = 10, wAnchor = 30;
     double clearance; // outside the skin, no nearer it than this share of where it stands
@@ -253,6 +259,30 @@ struct Solve {
             }
         for (const Tri& tr : s.tris)
             largestArea.push_back(std::max(36.13, 0.5 * length(cross(d.pos[tr[1]] - d.pos[tr[0]], d.pos[tr[2]] - d.pos[tr[0]]))));
+        lowest.assign(np, -1);
+        highest.assign(np, -1);
+        slopeMargin.assign(np, 0);
+        std::vector<std::set<int>> around(np);
+        for (const Tri& tr : s.tris)
+            for (int k = 0; k < 3; ++k) {
+                around[tr[k]].insert(tr[(k + 1) % 3]);
+                around[tr[k]].insert(tr[(k + 2) % 3]);
+            }
+        for (int i = 0; i < np; ++i) {
+            double gap = 1e300;
+            for (int j : around[i]) {
+                const double dy = d.pos[j].y - d.pos[i].y;
+                if (dy < 0 && (lowest[i] < 0 || d.pos[j].y < d.pos[lowest[i]].y))
+                    lowest[i] = j;
+                if (dy > 0 && (highest[i] < 0 || d.pos[j].y > d.pos[highest[i]].y))
+                    highest[i] = j;
+            }
+            if (lowest[i] >= 0)
+                gap = d.pos[i].y - d.pos[lowest[i]].y;
+            if (highest[i] >= 0)
+                gap = std::min(gap, d.pos[highest[i]].y - d.pos[i].y);
+            slopeMargin[i] = std::min(0.02, gap / 2);
+        }
         holdHeights();
         keepSides(skinMesh);
     }
@@ -382,8 +412,8 @@ struct Solve {
             e += hinge(-26.70 - q.z, wBack, up);
             g.z -= up;
         }
-        e += within(q.y, 5.8264 + 0.001, 71.7244 - 0.02, wBound * 10, g.y);
-        e += within(q.z, -35.7035 + 0.02, 14.8212 - 0.05, wBound * 10, g.z);
+        e += within(q.y, 5.8264 + 0.001, 71.7244 - 0.02, wBound * 1000, g.y);
+        e += within(q.z, -35.7035 + 0.02, 14.8212 - 0.05, wBound * 1000, g.z);
         if (xVar[i] >= 0 || xMirror[i] >= 0) {
             e += within(q.x, -20.7127 + 0.01, 20.5405 - 0.01, wBound, g.x);
             if (aboveEars[i])
@@ -463,6 +493,20 @@ struct Solve {
                 const Vec3 dl = p[i] - d.pos[i];
                 e += wAnchor * dot(dl, dl);
                 g[i] = g[i] + dl * (2 * wAnchor);
+            }
+        }
+        for (int i = 0; i < np; ++i) {
+            double f = 0;
+            if (lowest[i] >= 0) {
+                e += hinge(p[lowest[i]].y - p[i].y + slopeMargin[i], wBound, f);
+                g[lowest[i]].y += f;
+                g[i].y -= f;
+            }
+            f = 0;
+            if (highest[i] >= 0) {
+                e += hinge(p[i].y - p[highest[i]].y + slopeMargin[i], wBound, f);
+                g[i].y += f;
+                g[highest[i]].y -= f;
             }
         }
         e += triangleTerms(p, g);

@@ -3,13 +3,14 @@
 // is laid out from its section table, then solved for every figure the data states about
 // it and about the divided surface (the sections, tilts and pointed ends, the cage's extent,
 // stated positions and extremes, the texture's ranges, stored normals, triangle sizes, area,
-// volume and the rings' places and sizes), each within half a step of its last digit. The
-// solve runs by hand (modelgen_author figure_garment), which writes the 80 cage points to
-// data/figure_garment_cage.txt; the build reads them from there.
+// volume and the rings' places and sizes), each within half a step of its last digit; last
+// stages reach the cage's extent at its stated precision and the drawn height along the
+// back, holding the rest. The solve runs by hand (modelgen_author figure_garment), which
+// writes the 80 cage points to data/figure_garment_cage.txt; the build reads them from there.
 // Positions are rounded to four decimals, a few to the farther value where that holds a
-// stated figure. Normals are smooth normals with z stretched, stored as (gz, -gx, -gy); texture
-// coordinates a spherical projection in the stretched space, with a seam where the band
-// crosses the projection's zero meridian.
+// stated figure (or the surface's area and volume). Normals are smooth normals with z
+// stretched, stored as (gz, -gx, -gy); texture coordinates a spherical projection in the
+// stretched space, with a seam where the band crosses the projection's zero meridian.
 #include "authored.h"
 #include "builders.h"
 #include "content_file.h"
@@ -263,12 +264,15 @@ Vec2 project(const GarmentData& d, Vec3 p)
 struct Figures {
     std::vector<double> value, lo, hi, unit;
     std::vector<char> aim; // held at the middle of the band, not only inside it
+    std::vector<char> goal; // a figure the last stage reaches for (the others it keeps)
+    bool goalNext = false;
     int stage = 0, upTo = 99; // figures of a later stage than upTo are not held yet
     void add(double v, double l, double h, double u, bool middle = false)
     {
         if (stage > upTo)
             l = -1e300, h = 1e300, middle = false;
         value.push_back(v);
+        goal.push_back(goalNext);
         lo.push_back(l);
         hi.push_back(h);
         unit.push_back(u);
@@ -384,6 +388,10 @@ public:
     double boundUnit = 0.1;
     // The unit of the wings' clearance: held harder once the extent is.
     double wingsUnit = 0.1;
+    // The last stage: the whole extent at its unit, the section table in wider bands.
+    bool finishing = false;
+    // The drawn heights given to a hundredth among the figures the last stage reaches for.
+    bool reachHeights = false;
 
 private:
     // The stated positions: by grid point, or the position nearest to the stated one.
@@ -450,6 +458,9 @@ Figures CageSolve::figures(const std::vector<double>& x, bool rounded, int upTo)
     auto P = [&](int i, int j, int k) { return cage[garmentCageIndex({i, j, k})]; };
     Figures f;
     f.upTo = upTo;
+    // The section table's figures: within 0.4 of the check's tolerance while the cage is
+    // solved, within 0.8 in the last stages; the rest is left for rounding the positions.
+    const double wide = finishing ? 2 : 1;
     // The section table: centre, heights, widths and middle gap within half a step of the
     // last digit given, the ridges within their range.
     for (int k = 0; k < kK; ++k) {
@@ -457,14 +468,14 @@ Figures CageSolve::figures(const std::vector<double>& x, bool rounded, int upTo)
         const GarmentSectionFigures m = garmentSection(cage, k);
         f.stage = 0;
         for (int axis = 0; axis < 3; ++axis)
-            f.at(coord(m.centre, axis), coord(s.centre, axis), 0.004, 0.01);
+            f.at(coord(m.centre, axis), coord(s.centre, axis), 0.004 * wide, 0.01);
         for (int j = 0; j < 4; ++j) {
             const double h = j == 1 || j == 2 ? s.heightMiddle : s.heightOuter;
-            f.at(m.height[j], h, 0.004, 0.01);
+            f.at(m.height[j], h, 0.004 * wide, 0.01);
         }
         for (int i = 0; i < 2; ++i) {
-            f.at(m.width[i], s.width, 0.004, 0.01);
-            f.at(m.gap[i], s.gap, 0.0004, 0.001);
+            f.at(m.width[i], s.width, 0.004 * wide, 0.01);
+            f.at(m.gap[i], s.gap, 0.0004 * wide, 0.001);
         }
         f.in(m.height[1] - m.height[0], s.ridgeLo - 0.005, s.ridgeHi + 0.005, 0.001, 0.01);
         f.in(m.height[2] - m.height[3], s.ridgeLo - 0.005, s.ridgeHi + 0.005, 0.001, 0.01);
@@ -473,12 +484,12 @@ Figures CageSolve::figures(const std::vector<double>& x, bool rounded, int upTo)
             if (const auto t = d_.tilt.find(k); t != d_.tilt.end()) {
                 const Vec3 dd = P(1, j, k) - P(0, j, k);
                 f.stage = 0;
-                f.at(dd.x, 0, 0.00002, 0.0001);
-                f.at(m.down[j].y, t->second.y, 0.00004, 0.0001);
-                f.at(m.down[j].z, t->second.z, 0.00004, 0.0001);
+                f.at(dd.x, 0, 0.00002 * wide, 0.0001);
+                f.at(m.down[j].y, t->second.y, 0.00004 * wide, 0.0001);
+                f.at(m.down[j].z, t->second.z, 0.00004 * wide, 0.0001);
             } else if (const auto l = d_.slope.find(k); l != d_.slope.end()) {
                 f.stage = 0;
-                f.at(m.down[j].y, l->second, 0.00004, 0.0001);
+                f.at(m.down[j].y, l->second, 0.00004 * wide, 0.0001);
             }
         }
     }
@@ -495,9 +506,12 @@ Figures CageSolve::figures(const std::vector<double>& x, bool rounded, int upTo)
         for (const Vec3& c : cage)
             e = b.max ? std::max(e, coord(c, b.axis)) : std::min(e, coord(c, b.axis));
         f.stage = 0;
-        // The largest x and y yield still: held harder they push the seam's u and the
-        // wings' clearance out of their bands.
-        f.at(e, b.value, 0.0003, b.max && b.axis < 2 ? 0.1 : boundUnit);
+        f.goalNext = true;
+        // The largest x and y yield while the cage is solved: held as hard as the rest they
+        // push the seam's u and the wings' clearance out of their bands. The last stage
+        // reaches them while holding those.
+        f.at(e, b.value, 0.0003, b.max && b.axis < 2 && !finishing ? 0.1 : boundUnit);
+        f.goalNext = false;
     }
 
     // The stated positions, where they round to their values; the others inside the bounds
@@ -586,7 +600,9 @@ Figures CageSolve::figures(const std::vector<double>& x, bool rounded, int upTo)
         // Heights given to the last hundredth are taken on with the triangles: the drawn
         // height follows how the narrow sections lean, which is settled early.
         f.stage = z.hUnit < 0.05 ? 5 : 6;
+        f.goalNext = reachHeights && z.hUnit < 0.05;
         f.spread(h, z.hLo, z.hHi, z.hUnit * 0.3, z.hUnit);
+        f.goalNext = false;
         f.stage = 6;
         f.spread(t, z.tLo, z.tHi, 0.03, 0.1);
     }
@@ -800,6 +816,128 @@ std::vector<Vec3> solveCage(CageSolve& solve, const std::vector<Vec3>& layout)
     return cageOf(x);
 }
 
+// A last stage, from the solved cage: the cage's extent is reached for at its stated
+// precision (and, when `heights`, the drawn heights along the back), every other figure kept
+// in its band or, where it stands outside its band (the solve's bands are narrower than the
+// stated precision), no farther out than it stands. Damped steps on how far the figures are
+// out of those bands.
+std::vector<Vec3> finishCage(CageSolve& solve, const std::vector<Vec3>& start, bool heights)
+{
+    double kKeep = 10; // how much harder a kept figure is held than one reached for
+    std::vector<double> x(240);
+    for (int q = 0; q < 80; ++q) {
+        x[3 * q] = start[q].x;
+        x[3 * q + 1] = start[q].y;
+        x[3 * q + 2] = start[q].z;
+    }
+    solve.finishing = true;
+    solve.reachHeights = heights;
+    solve.boundUnit = 0.001;
+    solve.wingsUnit = 0.01;
+    solve.settle(solve.positions(start));
+    const Figures first = solve.figures(x, false);
+    std::vector<double> keepLo = first.lo, keepHi = first.hi;
+    for (std::size_t i = 0; i < first.value.size(); ++i)
+        if (!first.goal[i]) {
+            keepLo[i] = std::min(keepLo[i], first.value[i]);
+            keepHi[i] = std::max(keepHi[i], first.value[i]);
+        }
+    auto eval = [&](const std::vector<double>& v) {
+        Figures f = solve.figures(v, false);
+        f.pull = 0;
+        f.lo = keepLo;
+        f.hi = keepHi;
+        // What holds is held much harder than what is reached for.
+        for (std::size_t i = 0; i < f.value.size(); ++i)
+            if (!f.goal[i])
+                f.unit[i] /= kKeep;
+        return f;
+    };
+    auto merit = [](const Figures& f) {
+        double m = 0;
+        for (std::size_t i = 0; i < f.value.size(); ++i) {
+            const double r = f.residual(i) / f.unit[i];
+            m += r * r;
+        }
+        return m;
+    };
+    // First with what holds held ten times as hard as what is reached for, then thirty: the
+    // second pass brings back what the first let slip.
+    for (const double keep : {10.0, 30.0}) {
+        kKeep = keep;
+        double mu = 1e-3;
+        for (int it = 0; it < 200; ++it) {
+            const Figures f = eval(x);
+            const double m0 = merit(f);
+            std::vector<std::size_t> active;
+            for (std::size_t i = 0; i < f.value.size(); ++i)
+                if (f.residual(i) != 0)
+                    active.push_back(i);
+            if (active.empty())
+                break;
+            // Every figure's slope; the step reaches for the goals while the others, as the
+            // slopes foresee them, stay in their bands: those a step would push out are held at
+            // their band's edge, and the step is taken again.
+            std::vector<std::size_t> all(f.value.size());
+            for (std::size_t i = 0; i < all.size(); ++i)
+                all[i] = i;
+            const auto rows = figureJacobian(eval, x, f, all, false);
+            bool better = false;
+            for (int tries = 0; tries < 12 && !better; ++tries, mu *= 10) {
+                std::vector<int> held(f.value.size(), 0); // 1: at its upper edge, -1: its lower
+                std::vector<double> dx;
+                for (int round = 0; round < 8; ++round) {
+                    std::vector<const std::vector<double>*> use;
+                    std::vector<double> target;
+                    for (std::size_t i = 0; i < f.value.size(); ++i) {
+                        const double r = f.residual(i) / f.unit[i];
+                        if (held[i] || r != 0) {
+                            double t = -r;
+                            if (held[i] && r == 0) {
+                                // held at the edge it would cross
+                                const double v = f.value[i];
+                                t = held[i] > 0 ? (f.hi[i] - v) / f.unit[i] : (f.lo[i] - v) / f.unit[i];
+                            }
+                            use.push_back(&rows[i]);
+                            target.push_back(t);
+                        }
+                    }
+                    dx = dampedStep(use, target, mu);
+                    bool more = false;
+                    for (std::size_t i = 0; i < f.value.size(); ++i) {
+                        if (f.goal[i] || held[i])
+                            continue;
+                        double change = 0;
+                        for (int v = 0; v < 240; ++v)
+                            change += rows[i][v] * dx[v];
+                        const double next = f.value[i] + change * f.unit[i];
+                        if (next > f.hi[i] + 1e-12 || next < f.lo[i] - 1e-12) {
+                            held[i] = next > f.hi[i] ? 1 : -1;
+                            more = true;
+                        }
+                    }
+                    if (!more)
+                        break;
+                }
+                std::vector<double> next = x;
+                for (int v = 0; v < 240; ++v)
+                    next[v] += dx[v];
+                if (merit(eval(next)) < m0) {
+                    x = next;
+                    better = true;
+                }
+            }
+            mu = std::max(mu / 100, 1e-9);
+            if (!better)
+                break;
+        }
+    }
+    std::vector<Vec3> c(80);
+    for (int q = 0; q < 80; ++q)
+        c[q] = {x[3 * q], x[3 * q + 1], x[3 * q + 2]};
+    return c;
+}
+
 // The rule's normal at position i (angle-weighted, in the stretched space, stored axes),
 // on the positions as the stream sends them (floats).
 Vec3 sentNormal(const std::vector<Vec3>& pos, const std::vector<Tri>& tris, int i, double stretch)
@@ -916,10 +1054,23 @@ std::vector<Vec3> roundStored(const std::vector<Vec3>& exact, const std::vector<
             }
         return e;
     };
+    // The surface's area and volume, as sent, beyond 0.03 of the stated values (stated to a
+    // tenth, held to 0.05): rounding 314 positions moves each by a few hundredths.
+    auto areaVolumeOff = [&]() {
+        double area = 0, volume = 0;
+        for (const Tri& t : tris) {
+            Vec3 q[3];
+            for (int c = 0; c < 3; ++c)
+                q[c] = {static_cast<float>(pos[t[c]].x), static_cast<float>(pos[t[c]].y), static_cast<float>(pos[t[c]].z)};
+            area += 0.5 * length(cross(q[1] - q[0], q[2] - q[0]));
+            volume += dot(q[0], cross(q[1], q[2])) / 6;
+        }
+        return excess(area, d.area, 0.03) + excess(volume, d.volume, 0.03);
+    };
     // How far the figures are from their values, beyond half a step of their last digit.
     auto miss = [&]() {
         double m = excess(smallestArea(), d.areaLo, 0.00005) / 0.0001 + excess(xApart(), 0, 0.00005) / 0.0001 +
-                   excess(shortestEdge(), d.edgeLo, 0.00005) / 0.0001 + uOff() / 0.0001;
+                   excess(shortestEdge(), d.edgeLo, 0.00005) / 0.0001 + uOff() / 0.0001 + areaVolumeOff() / 0.01;
         for (const auto& [i, n] : aims) {
             const Vec3 g = sentNormal(pos, tris, i, d.stretch);
             for (const double e : {excess(g.x, n->value.x, n->tol), excess(g.y, n->value.y, n->tol),
@@ -1034,13 +1185,47 @@ std::vector<Vec3> layoutCage(const GarmentData& d)
 
 const char* const kCageFile = "figure_garment_cage.txt";
 
+// The model divided from the cage: positions rounded, normals and texture coordinates by
+// their rules.
+Model garmentModel(const GarmentData& d, const CageSolve& solve, const std::vector<Vec3>& cage)
+{
+    const Divided& dv = solve.divided();
+    Model model;
+    for (const Tri& t : dv.tris)
+        model.mesh.tri.push_back(t);
+    model.mesh.pos = roundStored(solve.positions(cage), model.mesh.tri, d);
+    model.cornerNormal =
+        angleWeightedNormals(model.mesh, scaleMat(1, 1, d.stretch), nullptr, permuteMat(2, 1, 0, -1, 1, -1));
+    // Texture coordinates: longitude and latitude in the stretched space about the centre,
+    // turned about z; a triangle across the zero meridian takes its upper values less one.
+    for (const Tri& t : model.mesh.tri) {
+        Vec2 uv[3];
+        double lo = 1e300, hi = -1e300;
+        for (int c = 0; c < 3; ++c) {
+            uv[c] = project(d, model.mesh.pos[t[c]]);
+            lo = std::min(lo, uv[c].u);
+            hi = std::max(hi, uv[c].u);
+        }
+        for (Vec2& v : uv) {
+            if (hi - lo > 0.5 && v.u > 0.5)
+                v.u -= 1;
+            model.cornerTex.push_back(v);
+        }
+    }
+    return model;
+}
+
 } // namespace
 
 std::string authorFigureGarment(const std::string& dataDir)
 {
     const GarmentData d = readGarment(dataDir + "/figure_garment.txt");
     CageSolve solve(d, buildFigureWings(dataDir).mesh.pos);
-    const std::vector<Vec3> cage = solveCage(solve, layoutCage(d));
+    // The extent first; then, from there, the drawn heights along the back, which take the
+    // narrow sections' leans nearer one another (sections 8 and 9 lean 104 degrees apart
+    // after the solve, which draws the band 8.04 high between them).
+    const std::vector<Vec3> cage =
+        finishCage(solve, finishCage(solve, solveCage(solve, layoutCage(d)), false), true);
     std::string text = "# Figure garment: the solved cage, written by `modelgen_author figure_garment` from\n"
                        "# figure_garment.txt (and the wings it keeps clear of). The build divides this cage.\n"
                        "#\n";
@@ -1081,33 +1266,7 @@ Model buildFigureGarment(const std::string& dataDir)
     }
     if (std::count(seen.begin(), seen.end(), 1) != 80)
         throw std::runtime_error(dataDir + "/" + kCageFile + ": expected 80 cage points");
-    const CageSolve solve(d, {});
-    const Divided& dv = solve.divided();
-    auto positions = [&]() { return solve.positions(cage); };
-
-    Model model;
-    for (const Tri& t : dv.tris)
-        model.mesh.tri.push_back(t);
-    model.mesh.pos = roundStored(positions(), model.mesh.tri, d);
-    model.cornerNormal =
-        angleWeightedNormals(model.mesh, scaleMat(1, 1, d.stretch), nullptr, permuteMat(2, 1, 0, -1, 1, -1));
-    // Texture coordinates: longitude and latitude in the stretched space about the centre,
-    // turned about z; a triangle across the zero meridian takes its upper values less one.
-    for (const Tri& t : model.mesh.tri) {
-        Vec2 uv[3];
-        double lo = 1e300, hi = -1e300;
-        for (int c = 0; c < 3; ++c) {
-            uv[c] = project(d, model.mesh.pos[t[c]]);
-            lo = std::min(lo, uv[c].u);
-            hi = std::max(hi, uv[c].u);
-        }
-        for (Vec2& v : uv) {
-            if (hi - lo > 0.5 && v.u > 0.5)
-                v.u -= 1;
-            model.cornerTex.push_back(v);
-        }
-    }
-    return model;
+    return garmentModel(d, CageSolve(d, {}), cage);
 }
 
 } // namespace mg

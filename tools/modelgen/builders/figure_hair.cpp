@@ -446,7 +446,8 @@ HairDraft hairDraft(const std::string& dataDir)
                 }
                 bool more = false;
                 for (int i = 0; i < np; ++i) {
-                    if (fixed.count(i))
+                    // A placed position's mirror partner follows it: never held apart.
+                    if (fixed.count(i) || fixed.count(partnerOf[i]))
                         continue;
                     Vec3 p;
                     for (const auto& [q, w] : weights[i])

@@ -500,10 +500,8 @@ ModelExpect expectFigureGarment()
     e.normalRule = {scaleMat(1, 1, 1.55424), permuteMat(2, 1, 0, -1, 1, -1), 0.02, 0.01};
     e.facts = garmentFacts;
     // Figures the cage solved from the section table does not reach together with the
-    // others: the cage's extent in x and its largest y, the drawn height along the back, and
-    // the turns under other normal rules.
-    e.gaps = {"normals' largest turn under other rules", "cage smallest x", "cage largest x", "cage largest y",
-              "height at K = 11 to 17, smallest"};
+    // others: the turns under other normal rules.
+    e.gaps = {"normals' largest turn under other rules"};
     return e;
 }
 

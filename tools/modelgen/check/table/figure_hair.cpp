@@ -837,20 +837,21 @@ ModelExpect expectFigureHair()
     // Smooth normals of the positions, (gx, gy, gz) stored as (gz, -gx, -gy).
     e.normalRule = {Mat3{}, permuteMat(2, 1, 0, -1, 1, -1), 0.02, 0.01};
     e.facts = hairFacts;
-    // What the rebuilt shell does not meet yet: the telling normals (and the last vertex, in
-    // a texture offset region), the centre of volume (its x), the triangle and fold
-    // ranges (and the 160-degree corner and normal at (19.215, 37.1462, -12.5162)), the
-    // texture offset regions and the symmetry groups as stated.
+    // What the rebuilt shell does not meet yet: the telling normals, the centre of volume (its
+    // x), the triangle and fold ranges (and the 160-degree corner and normal at (19.215,
+    // 37.1462, -12.5162)), the texture offset regions, and the symmetry groups down the back of
+    // the head and behind the ears as stated.
     e.gaps = {"row 0 n", "row 1 n", "row 2 n", "row 4 n", "row 382 n", "row 1560 n", "row 1561 n", "row 1562 n",
-              "row 3119 ", "centre of the enclosed volume", "normals on the mirror plane",
+              "row 3119 n", "centre of the enclosed volume", "normals on the mirror plane",
               "normal at (19.215, 37.1462, -12.5162)", "widest angle at (19.215, 37.1462, -12.5162)",
               "smallest triangle area", "largest triangle area",
               "smallest interior angle", "largest interior angle", "shortest edge", "longest edge",
               "edges folded by more than 90 degrees", "sharpest fold",
-              "positions off the symmetry in ", "positions off the symmetry within the four groups",
+              "positions off the symmetry in the strip", "positions off the symmetry in the sides",
+              "positions off the symmetry within the four groups",
               "positions without a texture offset",
-              "positions with the offset of the", "back of the cap: ",
-              "seam positions sharing a pair's texture coordinate", "positions with v >= 0", "positions with v < 0",
+              "positions with the offset of the", "back of the cap: ", "front of the tail: ",
+              "positions with v >= 0", "positions with v < 0",
               "cap positions (v >= 0)", "tail positions (v < 0)", "triangles across v = 0"};
     return e;
 }
