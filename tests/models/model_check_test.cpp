@@ -3,6 +3,7 @@
 #include "check/figure_check.h"
 #include "garment_cage.h"
 #include "gl_recorder.h"
+#include "stored.h"
 #include "models.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -429,12 +432,29 @@ void movePosition(std::vector<mg::FRow>& rows, std::size_t row, mg::Vec3 d)
         }
 }
 
+// Where the hair's authored shape file places the position of a cage element ("vertex 62").
+mg::Vec3 hairShapePosition(const std::string& element)
+{
+    std::ifstream in(std::string(MO_MODEL_DATA_DIR) + "/figure_hair_shape.txt");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("at " + element + " ", 0) == 0) {
+            std::istringstream rest(line.substr(4 + element.size()));
+            mg::Vec3 p;
+            rest >> p.x >> p.y >> p.z;
+            return {mg::round4(p.x), mg::round4(p.y), mg::round4(p.z)};
+        }
+    ADD_FAILURE() << "figure_hair_shape.txt places no " << element;
+    return {};
+}
+
 // Every row at the position p (to the float): its position moved by d, its texture
 // coordinate, when given, set to t.
 void changeAt(std::vector<mg::FRow>& rows, mg::Vec3 p, mg::Vec3 d, const float* t = nullptr)
 {
+    int found = 0;
     for (mg::FRow& r : rows)
         if (r.p[0] == static_cast<float>(p.x) && r.p[1] == static_cast<float>(p.y) && r.p[2] == static_cast<float>(p.z)) {
+            ++found;
             r.p[0] += static_cast<float>(d.x);
             r.p[1] += static_cast<float>(d.y);
             r.p[2] += static_cast<float>(d.z);
@@ -443,6 +463,8 @@ void changeAt(std::vector<mg::FRow>& rows, mg::Vec3 p, mg::Vec3 d, const float* 
                 r.t[1] = t[1];
             }
         }
+    if (!found)
+        ADD_FAILURE() << "no position at (" << p.x << ", " << p.y << ", " << p.z << ") to change";
 }
 
 // Every row at the position nearest p (within 0.05, so that a fixture placed by hand survives
@@ -695,7 +717,7 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
          "back of the head in the mirror plane, y 50 to 57"},
         {"hair: the rim behind the left ear raised above the inner wall beside it", "DrawMeshFigureHair",
          DrawMeshFigureHair,
-         [](std::vector<mg::FRow>& rows) { changeNearest(rows, {-18.8108, 46.0283, -10.688}, {0, 1.5, 0}); },
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, hairShapePosition("vertex 62"), {0, 1.5, 0}); },
          "horizontal sections from y 39.75"},
         {"hair: the bridges from both locks to the shell raised", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) {
@@ -709,6 +731,13 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
         {"hair: one more position off its texture's height", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) { movePosition(rows, 6, {0, 0.05, 0}); },
          "positions with an offset outside the seven regions"},
+        {"hair: the tail 0.2 % wider below y 30", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             for (mg::FRow& r : rows)
+                 if (r.p[1] < 30)
+                     r.p[0] = 0.0983f + (r.p[0] - 0.0983f) * 1.002f;
+         },
+         "surface area"},
         {"hair: the whole shell 0.1 up (the stated points)", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) { shiftAll(rows, {0, 0.1, 0}); }, "no position at (-14.1532, 39.7148"},
         {"hair: the whole shell 0.1 up (the widest)", "DrawMeshFigureHair", DrawMeshFigureHair,

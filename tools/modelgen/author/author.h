@@ -15,6 +15,7 @@ struct Authoring {
 };
 
 std::string authorMachinePiece(const std::string& dataDir);
+std::string authorFigureHair(const std::string& dataDir);
 
 // Every authoring step, by model.
 const std::vector<Authoring>& authorings();

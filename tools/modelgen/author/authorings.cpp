@@ -1,5 +1,6 @@
 #include "author.h"
 #include "builders.h"
+#include "figure_hair.h"
 
 namespace mg {
 
@@ -9,6 +10,7 @@ const std::vector<Authoring>& authorings()
         {"machine_piece", "machine_piece_positions.txt", authorMachinePiece},
         {"figure_eyes", "figure_eyes_shape.txt", authorFigureEyes},
         {"figure_garment", "figure_garment_cage.txt", authorFigureGarment},
+        {"figure_hair", kHairShapeFile, authorFigureHair},
     };
     return list;
 }

@@ -2,24 +2,28 @@
 // half is given point by point and face by face, mirrored in x = 0.0983. Each cage face
 // becomes a fan of quads around its face point, emitted face by face, the left half first.
 //
-// The texture coordinates are a side projection along x of the divided cage, so the height
-// and depth (y, z) of every position stay those of the division, brought to the stated
-// points by the least change of the cage. Across x the positions are free: each face may
-// push its own positions sideways (a lock is thick across x only), and stated points set
-// their x. Normals are smooth normals stored turned, (gz, -gx, -gy).
+// The texture coordinates are a side projection along x of the divided cage. The draft
+// (hairDraft) keeps the height and depth (y, z) of every position those of the division,
+// brought to the stated points by the least change of the cage; across x each face may push
+// its own positions sideways (a lock is thick across x only), and stated points set their x.
+// The authoring reshapes the draft and writes the positions to figure_hair_shape.txt, which
+// the build reads. Normals are smooth normals stored turned, (gz, -gx, -gy).
+#include "figure_hair.h"
+
+#include "authored.h"
 #include "builders.h"
 #include "content_file.h"
+#include "stored.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 
 namespace mg {
 
 namespace {
-
-double round4(double v) { return std::round(v * 1e4) / 1e4; }
 
 // A position of the divided surface by what it divides: a cage point, edge or face of the
 // left half (indices as in the file).
@@ -200,95 +204,169 @@ HairData readHair(const std::string& path)
 
 } // namespace
 
-Model buildFigureHair(const std::string& dataDir)
+const char* const kHairShapeFile = "figure_hair_shape.txt";
+
+namespace {
+
+// The surface and, for the draft, the data it was made from and a position by its place in
+// the file's terms.
+struct Divided {
+    HairData d;
+    HairSurface s;
+    std::map<std::string, int> byKey;
+    int half = 0; // faces of the left half
+
+    // The position a pin or offset names (right: its mirror partner).
+    int find(const Where& w, bool right) const
+    {
+        std::string key;
+        if (w.kind == 0)
+            key = "vertex " + std::to_string(w.a);
+        else if (w.kind == 1)
+            key = "edge " + std::to_string(std::min(w.a, w.b)) + " " + std::to_string(std::max(w.a, w.b));
+        else {
+            if (w.a < 0 || w.a >= half)
+                throw std::runtime_error("figure hair: no cage face " + std::to_string(w.a));
+            std::vector<int> c = d.faces[w.a];
+            std::sort(c.begin(), c.end());
+            key = "face";
+            for (int p : c)
+                key += " " + std::to_string(p);
+        }
+        auto it = byKey.find(key);
+        if (it == byKey.end())
+            throw std::runtime_error("figure hair: a line names no position of the surface (" + key + ")");
+        return right ? s.partner[it->second] : it->second;
+    }
+};
+
+Divided divide(const std::string& dataDir)
 {
-    const HairData d = readHair(dataDir + "/figure_hair.txt");
-    // The whole cage: the right half mirrored (the plane's points shared), its faces turned to
-    // keep them counter-clockwise seen from outside.
-    std::vector<Vec3> cage = d.points;
-    const int nLeft = static_cast<int>(cage.size());
-    std::vector<int> mirrorOf(nLeft);
-    for (int p = 0; p < nLeft; ++p) {
+    Divided v;
+    v.d = readHair(dataDir + "/figure_hair.txt");
+    const HairData& d = v.d;
+    HairSurface& s = v.s;
+    s.mirror = d.mirror;
+    for (int i = 0; i < 4; ++i)
+        s.tex[i] = d.tex[i];
+    s.nLeft = static_cast<int>(d.points.size());
+    s.plane = d.plane;
+    // The whole cage: the right half's points after the left's (the plane's points shared),
+    // its faces turned to keep them counter-clockwise seen from outside.
+    std::vector<int> mirrorOf(s.nLeft);
+    s.leftOf.assign(s.nLeft, 0);
+    for (int p = 0; p < s.nLeft; ++p) {
+        s.leftOf[p] = p;
         if (p < d.plane) {
             mirrorOf[p] = p;
             continue;
         }
-        mirrorOf[p] = static_cast<int>(cage.size());
-        cage.push_back({2 * d.mirror - cage[p].x, cage[p].y, cage[p].z});
+        mirrorOf[p] = static_cast<int>(s.leftOf.size());
+        s.leftOf.push_back(p);
     }
-    std::vector<std::vector<int>> faces = d.faces;
-    const std::size_t half = faces.size();
-    for (std::size_t f = 0; f < half; ++f) {
-        std::vector<int> m{mirrorOf[faces[f][0]]};
-        for (std::size_t c = faces[f].size() - 1; c >= 1; --c)
-            m.push_back(mirrorOf[faces[f][c]]);
-        faces.push_back(m);
+    s.faces = d.faces;
+    v.half = static_cast<int>(d.faces.size());
+    for (int f = 0; f < v.half; ++f) {
+        std::vector<int> m{mirrorOf[d.faces[f][0]]};
+        for (std::size_t c = d.faces[f].size() - 1; c >= 1; --c)
+            m.push_back(mirrorOf[d.faces[f][c]]);
+        s.faces.push_back(m);
     }
-    const CatmullClarkWeights st = catmullClarkWeights(faces);
-    // The divided surface: positions as weights over the cage, triangles fan by fan.
-    std::vector<std::map<int, double>> weights;
-    std::vector<std::vector<int>> facesAt; // the cage faces each position touches
-    std::map<std::pair<int, int>, int> index; // (kind 0 vertex / 1 edge / 2 face, key) -> position
-    const int nCage = static_cast<int>(cage.size());
-    auto edgeKey = [&](int a, int b) { return std::min(a, b) * nCage + std::max(a, b); };
-    auto position = [&](int kind, int key, const std::map<int, double>& w, int face) {
-        auto [it, fresh] = index.emplace(std::make_pair(kind, key), static_cast<int>(weights.size()));
-        if (fresh) {
-            weights.push_back(w);
-            facesAt.emplace_back();
+    const CatmullClarkWeights st = catmullClarkWeights(s.faces);
+    // A cage element by its left-half points, and the side it lies on.
+    auto keyOf = [&](int kind, std::vector<int> pts) {
+        bool right = false;
+        for (int& p : pts) {
+            right |= p >= s.nLeft;
+            p = s.leftOf[p];
         }
-        facesAt[it->second].push_back(face);
+        std::sort(pts.begin(), pts.end());
+        std::string k = right ? "right " : "";
+        k += kind == 0 ? "vertex" : kind == 1 ? "edge" : "face";
+        for (int p : pts)
+            k += " " + std::to_string(p);
+        return k;
+    };
+    auto position = [&](const std::string& key, const std::map<int, double>& w, int face) {
+        auto [it, fresh] = v.byKey.emplace(key, static_cast<int>(s.weights.size()));
+        if (fresh) {
+            s.weights.push_back(w);
+            s.facesAt.emplace_back();
+            s.keys.push_back(key);
+        }
+        s.facesAt[it->second].push_back(face);
         return it->second;
     };
-    std::vector<Tri> tris;
-    for (std::size_t f = 0; f < faces.size(); ++f) {
-        const auto& face = faces[f];
+    for (std::size_t f = 0; f < s.faces.size(); ++f) {
+        const auto& face = s.faces[f];
         const int n = static_cast<int>(face.size());
-        const int F = position(2, static_cast<int>(f), st.face[f], static_cast<int>(f));
+        const int F = position(keyOf(2, face), st.face[f], static_cast<int>(f));
         std::vector<int> c(n), e(n);
         for (int k = 0; k < n; ++k) {
             const int a = face[k], b = face[(k + 1) % n];
-            c[k] = position(0, a, st.vertex.at(a), static_cast<int>(f));
-            e[k] = position(1, edgeKey(a, b), st.edge.at({std::min(a, b), std::max(a, b)}), static_cast<int>(f));
+            c[k] = position(keyOf(0, {a}), st.vertex.at(a), static_cast<int>(f));
+            e[k] = position(keyOf(1, {a, b}), st.edge.at({std::min(a, b), std::max(a, b)}), static_cast<int>(f));
         }
         for (int k = 0; k < n; ++k) {
-            tris.push_back({c[k], e[k], F});
-            tris.push_back({F, e[(k + n - 1) % n], c[k]});
+            s.tris.push_back({c[k], e[k], F});
+            s.tris.push_back({F, e[(k + n - 1) % n], c[k]});
         }
     }
+    const int np = static_cast<int>(s.weights.size());
+    // One position per cage point, edge and face: a key shared by two elements (a face or an
+    // edge of the left half whose corners all lie in the mirror plane) would merge them.
+    if (np != static_cast<int>(s.leftOf.size() + st.edge.size() + s.faces.size()))
+        throw std::runtime_error("figure hair: two cage elements with the same corners in the left half's numbers");
+    s.partner.assign(np, -1);
+    for (int i = 0; i < np; ++i) {
+        const std::string& k = s.keys[i];
+        const bool right = k.compare(0, 6, "right ") == 0;
+        const auto it = v.byKey.find(right ? k.substr(6) : "right " + k);
+        s.partner[i] = it == v.byKey.end() ? i : it->second;
+    }
+    return v;
+}
+
+} // namespace
+
+HairSurface hairSurface(const std::string& dataDir) { return divide(dataDir).s; }
+
+std::vector<Vec2> hairTexture(const HairSurface& s, const std::vector<Vec2>& cageYZ)
+{
+    std::vector<Vec2> tex(s.weights.size());
+    for (std::size_t i = 0; i < s.weights.size(); ++i) {
+        double y = 0, z = 0;
+        for (const auto& [q, w] : s.weights[i]) {
+            y += w * cageYZ[s.leftOf[q]].u;
+            z += w * cageYZ[s.leftOf[q]].v;
+        }
+        tex[i] = {s.tex[0] * z + s.tex[1], s.tex[2] * y + s.tex[3]};
+    }
+    return tex;
+}
+
+HairDraft hairDraft(const std::string& dataDir)
+{
+    const Divided v = divide(dataDir);
+    const HairData& d = v.d;
+    const HairSurface& s = v.s;
+    const int nLeft = s.nLeft;
+    const int half = v.half;
+    const std::vector<std::map<int, double>>& weights = s.weights;
+    const std::vector<std::vector<int>>& facesAt = s.facesAt;
+    const std::vector<int>& partnerOf = s.partner;
+    const std::vector<int>& leftOf = s.leftOf;
     const int np = static_cast<int>(weights.size());
-    // Each position's mirror partner (itself on the seam).
-    std::vector<int> partnerOf(np, -1);
-    for (const auto& [k, i] : index) {
-        int j = i;
-        if (k.first == 2)
-            j = index.at({2, k.second < static_cast<int>(half) ? k.second + static_cast<int>(half)
-                                                              : k.second - static_cast<int>(half)});
-        else if (k.first == 0)
-            j = index.at({0, k.second < nLeft ? mirrorOf[k.second]
-                                              : static_cast<int>(std::find(mirrorOf.begin(), mirrorOf.end(), k.second) - mirrorOf.begin())});
-        else {
-            const int a = k.second / nCage, b = k.second % nCage;
-            auto other = [&](int p) {
-                return p < nLeft ? mirrorOf[p] : static_cast<int>(std::find(mirrorOf.begin(), mirrorOf.end(), p) - mirrorOf.begin());
-            };
-            j = index.at({1, edgeKey(other(a), other(b))});
-        }
-        partnerOf[i] = j;
+    const int nCage = static_cast<int>(leftOf.size());
+    std::vector<Vec3> cage(nCage);
+    for (int q = 0; q < nCage; ++q) {
+        const Vec3 p = d.points[leftOf[q]];
+        cage[q] = {q < nLeft ? p.x : 2 * d.mirror - p.x, p.y, p.z};
     }
-    auto find = [&](const Where& w, bool right) {
-        int a = w.a, b = w.b;
-        if (w.kind == 2)
-            return index.at({2, right ? a + static_cast<int>(half) : a});
-        if (right) {
-            a = mirrorOf.at(a);
-            b = w.kind == 1 ? mirrorOf.at(b) : b;
-        }
-        const auto it = index.find({w.kind, w.kind == 0 ? a : edgeKey(a, b)});
-        if (it == index.end())
-            throw std::runtime_error("figure hair: a pin names no position of the surface");
-        return it->second;
-    };
+    auto find = [&](const Where& w, bool right) { return v.find(w, right); };
+    HairDraft draft;
+    draft.heldX.assign(np, 0);
+    draft.heldYZ.assign(np, 0);
     // Named texture offsets (a position and its mirror partner).
     std::map<int, Vec2> offsetOf;
     for (const auto& [w, o] : d.offsets) {
@@ -300,9 +378,6 @@ Model buildFigureHair(const std::string& dataDir)
     // stated bounds (one beyond is held just inside, and the change worked out again); the
     // right half follows its mirror.
     {
-        std::vector<int> leftOf(nCage);
-        for (int p = 0; p < nLeft; ++p)
-            leftOf[mirrorOf[p]] = p, leftOf[p] = p;
         auto coord = [](const Vec3& v, int axis) { return axis == 1 ? v.y : v.z; };
         std::map<std::pair<int, int>, double> held; // (position, axis) -> value
         std::set<int> fixed;
@@ -402,41 +477,41 @@ Model buildFigureHair(const std::string& dataDir)
             stage(true);
         }
     }
-    Model model;
-    model.mesh.pos.assign(np, Vec3{});
+    std::vector<Vec3> pos(np);
     for (int i = 0; i < np; ++i)
         for (const auto& [q, w] : weights[i])
-            model.mesh.pos[i] = model.mesh.pos[i] + cage[q] * w;
-    // The texture coordinates follow the division; what moves below moves across x only.
-    std::vector<Vec2> tex(np);
-    for (int i = 0; i < np; ++i)
-        tex[i] = {round4(d.tex[0] * model.mesh.pos[i].z + d.tex[1]), round4(d.tex[2] * model.mesh.pos[i].y + d.tex[3])};
+            pos[i] = pos[i] + cage[q] * w;
+    // The texture coordinates follow the division (hairTexture); what moves below moves
+    // positions only.
+    draft.cage.resize(nLeft);
+    for (int q = 0; q < nLeft; ++q)
+        draft.cage[q] = {cage[q].y, cage[q].z};
     // Named texture offsets: the position stands at its textured place moved by (dy, dz).
     for (const auto& [i, o] : offsetOf) {
-        model.mesh.pos[i].y += o.u;
-        model.mesh.pos[i].z += o.v;
+        pos[i].y += o.u;
+        pos[i].z += o.v;
     }
     // Sideways: each position moves by the mean push of the faces it touches (a face's
     // mirror pushes the other way).
     for (int i = 0; i < np; ++i) {
         double dx = 0;
         for (int f : facesAt[i])
-            dx += static_cast<std::size_t>(f) < half ? d.push[f] : -d.push[f - half];
-        model.mesh.pos[i].x += dx / static_cast<double>(facesAt[i].size());
+            dx += f < half ? d.push[f] : -d.push[f - half];
+        pos[i].x += dx / static_cast<double>(facesAt[i].size());
     }
     // Pinned positions across x, the left half's with their mirror partners.
     for (const Pin& pin : d.pins) {
         if (pin.right)
             continue;
         const int i = find(pin.at, pin.right);
-        model.mesh.pos[i].x = pin.p.x;
+        pos[i].x = pin.p.x;
         if (pin.right && !pin.acrossOnly) {
-            model.mesh.pos[i].y = pin.p.y;
-            model.mesh.pos[i].z = pin.p.z;
+            pos[i].y = pin.p.y;
+            pos[i].z = pin.p.z;
         }
         const int j = find(pin.at, true);
         if (j != i)
-            model.mesh.pos[j].x = 2 * d.mirror - pin.p.x;
+            pos[j].x = 2 * d.mirror - pin.p.x;
     }
     // Across x, unpinned positions beyond reachFrom ease toward reach and never pass it
     // (partners follow).
@@ -449,15 +524,15 @@ Model buildFigureHair(const std::string& dataDir)
         auto ease = [&](double from, double limit, const double* box) {
             for (int i = 0; i < np; ++i) {
                 const int j = partnerOf[i];
-                const Vec3 p = model.mesh.pos[i];
+                const Vec3 p = pos[i];
                 const double out = -p.x;
                 if (pinned.count(i) || out <= from ||
                     (box && (p.y < box[0] || p.y > box[1] || p.z < box[2] || p.z > box[3])))
                     continue;
                 const double span = limit - from;
-                model.mesh.pos[i].x = -(from + span * std::tanh((out - from) / span));
+                pos[i].x = -(from + span * std::tanh((out - from) / span));
                 if (j != i)
-                    model.mesh.pos[j].x = 2 * d.mirror - model.mesh.pos[i].x;
+                    pos[j].x = 2 * d.mirror - pos[i].x;
             }
         };
         ease(d.reachFrom, d.reach, nullptr);
@@ -471,7 +546,7 @@ Model buildFigureHair(const std::string& dataDir)
         const Vec3 centre{0.5 * (o.box[0] + o.box[1]), 0.5 * (o.box[2] + o.box[3]), 0.5 * (o.box[4] + o.box[5])};
         std::vector<int> in;
         for (int i = 0; i < np; ++i) {
-            const Vec3 p = model.mesh.pos[i];
+            const Vec3 p = pos[i];
             const bool onPlane = std::fabs(p.x - d.mirror) < 1e-9;
             if (onPlane == o.plane && (o.plane || p.x > d.mirror) && p.x >= o.box[0] && p.x <= o.box[1] &&
                 p.y >= o.box[2] && p.y <= o.box[3] && p.z >= o.box[4] && p.z <= o.box[5])
@@ -482,41 +557,41 @@ Model buildFigureHair(const std::string& dataDir)
                                      std::to_string(o.box[2]) + " to " + std::to_string(o.box[3]) + "), not " +
                                      std::to_string(o.count));
         std::stable_sort(in.begin(), in.end(), [&](int a, int b) {
-            return length(model.mesh.pos[a] - centre) < length(model.mesh.pos[b] - centre);
+            return length(pos[a] - centre) < length(pos[b] - centre);
         });
         for (int k = 0; k < o.count; ++k) {
             const double share = double(k + 1) / o.count;
-            model.mesh.pos[in[k]].x += o.dx * share;
-            model.mesh.pos[in[k]].y += o.dy * share;
+            pos[in[k]].x += o.dx * share;
+            pos[in[k]].y += o.dy * share;
         }
     }
     // Behind the ears, named right-half positions lie a little nearer the mirror plane.
     for (const Where& w : d.insets)
-        model.mesh.pos[find(w, true)].x -= d.sideInset;
+        pos[find(w, true)].x -= d.sideInset;
     // The right half's pins place a position off the symmetry; its texture coordinate stays
     // its partner's.
     for (const Pin& pin : d.pins) {
         if (!pin.right)
             continue;
         const int i = find(pin.at, true);
-        model.mesh.pos[i].x = pin.p.x;
+        pos[i].x = pin.p.x;
         if (!pin.acrossOnly) {
-            model.mesh.pos[i].y = pin.p.y;
-            model.mesh.pos[i].z = pin.p.z;
+            pos[i].y = pin.p.y;
+            pos[i].z = pin.p.z;
         }
     }
-    for (Vec3& v : model.mesh.pos)
+    for (Vec3& v : pos)
         v = {round4(v.x), round4(v.y), round4(v.z)};
-    model.mesh.tri = tris;
+    Mesh mesh{pos, s.tris};
     // The enclosed volume: one position and its partner moved across x, apart or together,
     // by the amount the volume asks (it changes linearly with that move).
     {
         const int i = find(d.volumeAt, false), j = find(d.volumeAt, true);
-        const Vec3 pi = model.mesh.pos[i], pj = model.mesh.pos[j];
+        const Vec3 pi = pos[i], pj = pos[j];
         auto at = [&](double dx) {
-            model.mesh.pos[i].x = round4(pi.x - dx);
-            model.mesh.pos[j].x = round4(pj.x + dx);
-            return signedVolume(model.mesh);
+            mesh.pos[i].x = round4(pi.x - dx);
+            mesh.pos[j].x = round4(pj.x + dx);
+            return signedVolume(mesh);
         };
         const double v0 = at(0), v1 = at(1);
         double dx = round4((d.volume - v0) / (v1 - v0));
@@ -531,11 +606,117 @@ Model buildFigureHair(const std::string& dataDir)
         }
         at(best);
     }
+    // What the pins and ties hold: x where a pin sets it, (y, z) where the cage is solved for.
+    for (const Pin& pin : d.pins) {
+        const int i = find(pin.at, pin.right);
+        draft.heldX[i] = 1;
+        if (!pin.right) {
+            draft.heldX[partnerOf[i]] = 1;
+            if (!pin.acrossOnly)
+                draft.heldYZ[i] = draft.heldYZ[partnerOf[i]] = 1;
+        } else if (!pin.acrossOnly)
+            draft.heldYZ[i] = 1;
+    }
+    for (const auto& [seam, left] : d.ties)
+        draft.heldYZ[find(seam, false)] = draft.heldYZ[find(left, false)] = draft.heldYZ[find(left, true)] = 1;
+    draft.pos = mesh.pos;
+    return draft;
+}
+
+Model hairModel(const HairSurface& s, const std::vector<Vec2>& cageYZ, const std::vector<Vec3>& pos)
+{
+    Model model;
+    model.mesh.tri = s.tris;
+    for (const Vec3& p : pos)
+        model.mesh.pos.push_back({round4(p.x), round4(p.y), round4(p.z)});
+    const std::vector<Vec2> tex = hairTexture(s, cageYZ);
     model.cornerNormal = angleWeightedNormals(model.mesh, Mat3{}, nullptr, permuteMat(2, 1, 0, -1, 1, -1));
-    for (const Tri& t : tris)
+    for (const Tri& t : s.tris)
         for (int c : t)
-            model.cornerTex.push_back(tex[c]);
+            model.cornerTex.push_back({round4(tex[c].u), round4(tex[c].v)});
     return model;
+}
+
+namespace {
+
+// Seventeen significant digits: the file gives back the doubles written.
+std::string number(double v)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+} // namespace
+
+std::string hairShapeText(const HairSurface& s, const std::vector<Vec2>& cageYZ, const std::vector<Vec3>& pos)
+{
+    std::string text = "#\n# cage <point> <y> <z>: the left half's cage points, whose division gives the texture\n"
+                       "# coordinates (their x does not enter)\n";
+    for (int q = 0; q < s.nLeft; ++q)
+        text += "cage " + std::to_string(q) + " " + number(cageYZ[q].u) + " " + number(cageYZ[q].v) + "\n";
+    text += "# at <cage element> <x> <y> <z>: every position, by the cage point, edge or face (its\n"
+            "# sorted corners) it divides; \"right\" before the right half's\n";
+    // In the order of the keys, so that a change of face order leaves the file as it is.
+    std::vector<int> order(pos.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    auto rank = [&](int i) {
+        std::istringstream in(s.keys[i]);
+        std::string w;
+        std::vector<int> key{0};
+        in >> w;
+        if (w == "right") {
+            key[0] = 1;
+            in >> w;
+        }
+        key.push_back(w == "vertex" ? 0 : w == "edge" ? 1 : 2);
+        for (int p; in >> p;)
+            key.push_back(p);
+        return key;
+    };
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return rank(a) < rank(b); });
+    for (int i : order)
+        text += "at " + s.keys[i] + " " + number(pos[i].x) + " " + number(pos[i].y) + " " + number(pos[i].z) + "\n";
+    return text;
+}
+
+Model buildFigureHair(const std::string& dataDir)
+{
+    const HairSurface s = hairSurface(dataDir);
+    const ContentFile f(dataDir + "/" + kHairShapeFile);
+    checkMadeFrom(f, dataDir, "figure_hair");
+    std::vector<Vec2> cage(s.nLeft);
+    std::vector<char> seen(s.nLeft, 0);
+    for (const ContentLine* l : f.all("cage")) {
+        f.need(*l, 3);
+        const int q = static_cast<int>(l->number(0));
+        if (q < 0 || q >= s.nLeft || seen[q])
+            f.fail(*l, "no such cage point, or one given twice");
+        seen[q] = 1;
+        cage[q] = {l->number(1), l->number(2)};
+    }
+    std::map<std::string, int> byKey;
+    for (std::size_t i = 0; i < s.keys.size(); ++i)
+        byKey[s.keys[i]] = static_cast<int>(i);
+    std::vector<Vec3> pos(s.keys.size());
+    std::vector<char> placed(s.keys.size(), 0);
+    for (const ContentLine* l : f.all("at")) {
+        f.need(*l, 5);
+        std::string key;
+        for (std::size_t i = 0; i + 3 < l->words.size(); ++i)
+            key += (i ? " " : "") + l->words[i];
+        const auto it = byKey.find(key);
+        if (it == byKey.end() || placed[it->second])
+            f.fail(*l, "no position of the surface is \"" + key + "\", or it is given twice");
+        placed[it->second] = 1;
+        const std::size_t n = l->words.size();
+        pos[it->second] = {l->number(n - 3), l->number(n - 2), l->number(n - 1)};
+    }
+    if (std::count(seen.begin(), seen.end(), 0) || std::count(placed.begin(), placed.end(), 0))
+        throw std::runtime_error(f.path() + ": a cage point or a position is missing; run `modelgen_author figure_hair " +
+                                 dataDir + "`");
+    return hairModel(s, cage, pos);
 }
 
 } // namespace mg

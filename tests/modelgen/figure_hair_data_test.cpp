@@ -1,0 +1,151 @@
+// The hair's shape file as its builder reads it: each position by the cage element it
+// divides, so that another order of the cage's faces keeps the file valid, and damaged
+// files refused with a readable error.
+#include "authored.h"
+#include "builders.h"
+#include "figure_hair.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kData = MO_MODEL_DATA_DIR;
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class FigureHairData : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("mo_hair_data_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        for (const char* f : {"figure_hair.txt", "figure_hair_shape.txt"})
+            fs::copy_file(fs::path(kData) / f, dir_ / f, fs::copy_options::overwrite_existing);
+        source_ = readAll(dir_ / "figure_hair.txt");
+        shape_ = readAll(dir_ / "figure_hair_shape.txt");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    // The builder's error on the files in dir_ ("" when it builds).
+    std::string builderError()
+    {
+        try {
+            mg::buildFigureHair(dir_.string());
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "";
+    }
+    // Writes the shape file with one line replaced (or dropped) and returns the error.
+    std::string errorWith(const std::string& line, const std::string& replacement)
+    {
+        std::string text = shape_;
+        const std::size_t at = text.find(line + "\n");
+        EXPECT_NE(at, std::string::npos) << line;
+        text.replace(at, line.size() + 1, replacement.empty() ? "" : replacement + "\n");
+        std::ofstream(dir_ / "figure_hair_shape.txt") << text;
+        return builderError();
+    }
+    std::string line(const std::string& start) const
+    {
+        const std::size_t from = shape_.find("\n" + start) + 1;
+        return shape_.substr(from, shape_.find('\n', from) - from);
+    }
+    fs::path dir_;
+    std::string source_, shape_;
+};
+
+// Every row as (position, texture coordinate), sorted: the model without its order.
+std::vector<std::tuple<double, double, double, double, double>> rowsOf(const mg::Model& m)
+{
+    std::vector<std::tuple<double, double, double, double, double>> rows;
+    for (std::size_t t = 0; t < m.mesh.tri.size(); ++t)
+        for (int c = 0; c < 3; ++c) {
+            const mg::Vec3 p = m.mesh.pos[m.mesh.tri[t][c]];
+            const mg::Vec2 uv = m.cornerTex[3 * t + c];
+            rows.emplace_back(p.x, p.y, p.z, uv.u, uv.v);
+        }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+TEST_F(FigureHairData, KeepsEveryPositionWhenTheFacesComeInAnotherOrder)
+{
+    const mg::Model before = mg::buildFigureHair(dir_.string());
+    // Faces 3 and 4 (no line names them by number) swapped, and face 5 begun at its second
+    // corner; the shape file made from the changed source.
+    const std::string f3 = "face 25 7 9\n", f4 = "face 23 25 41\n", f5 = "face 41 39 23\n";
+    std::string text = source_;
+    const std::size_t at = text.find(f3 + f4 + f5);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, f3.size() + f4.size() + f5.size(), f4 + f3 + "face 39 23 41\n");
+    std::ofstream(dir_ / "figure_hair.txt") << text;
+    std::string shape = shape_;
+    const std::size_t from = shape.find("madefrom "), to = shape.find('\n', from) + 1;
+    shape.replace(from, to - from, mg::madeFromLine(dir_.string(), "figure_hair.txt"));
+    std::ofstream(dir_ / "figure_hair_shape.txt") << shape;
+    const mg::Model after = mg::buildFigureHair(dir_.string());
+    EXPECT_NE(after.mesh.tri, before.mesh.tri);
+    EXPECT_EQ(rowsOf(after), rowsOf(before));
+}
+
+TEST_F(FigureHairData, IsRefusedWithAReadableError)
+{
+    ASSERT_EQ(builderError(), "");
+    const std::string at = line("at vertex 0 "), cage = line("cage 0 "), face = line("at face ");
+    // The same face with its first two corners swapped.
+    std::istringstream words(face);
+    std::vector<std::string> w{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    std::swap(w[2], w[3]);
+    std::string unsorted;
+    for (const std::string& s : w)
+        unsorted += (unsorted.empty() ? "" : " ") + s;
+    struct Case {
+        const char* what;
+        std::string line, replacement;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a missing position", at, "", "a cage point or a position is missing"},
+        {"a missing cage point", cage, "", "a cage point or a position is missing"},
+        {"a position given twice", at, at + "\n" + at, "given twice"},
+        {"no such cage element", at, "at vertex 999 0 0 0", "no position of the surface is \"vertex 999\""},
+        {"a face by unsorted corners", face, unsorted, "no position of the surface"},
+        {"a cage point given twice", cage, cage + "\n" + cage, "no such cage point, or one given twice"},
+        {"a word for a number", at, "at vertex 0 0.1 y 0.3", "is not a number"},
+        {"a value missing", at, "at vertex 0 0.1 0.2", "\"at\" needs 5 values"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = errorWith(c.line, c.replacement);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
+        if (std::string(c.expected) != "is not a number") { // the line's number names it
+            EXPECT_NE(error.find("figure_hair_shape.txt"), std::string::npos) << c.what << ": " << error;
+        }
+    }
+    // Positions made from another source than the one beside them.
+    std::ofstream(dir_ / "figure_hair_shape.txt") << shape_;
+    std::ofstream(dir_ / "figure_hair.txt", std::ios::app) << "# changed\n";
+    EXPECT_NE(builderError().find("made from another figure_hair.txt"), std::string::npos) << builderError();
+    fs::remove(dir_ / "figure_hair_shape.txt");
+    EXPECT_NE(builderError().find("cannot read"), std::string::npos) << builderError();
+}
+
+} // namespace
