@@ -9,6 +9,7 @@ const std::vector<Authoring>& authorings()
         {"machine_piece", "machine_piece_positions.txt", authorMachinePiece},
         {"figure_eyes", "figure_eyes_shape.txt", authorFigureEyes},
         {"figure_garment", "figure_garment_cage.txt", authorFigureGarment},
+        {"figure_skin", "figure_skin_openings.txt", authorFigureSkin},
     };
     return list;
 }

@@ -12,25 +12,19 @@ const char* const kFigureModels[5] = {"DrawMeshFigureSkin", "DrawMeshFigureEyes"
                                       "DrawMeshFigureGarment", "DrawMeshFigureWings"};
 
 // Facts between the models not reached yet, each a fragment of the failure it gives:
-// - the eyes' depth behind their openings' planes (0.77 against 0.84; the dome's 0.86 in front
-//   holds). No opening reaches it with the eyes as they are: of all planes through the first
-//   opening's stated centre (each coordinate within 0.005) and within 4 degrees of the rim's
-//   plane, those that keep the dome's stated highest point (-7.8715, 50.6195, 8.8903) at most
-//   0.865 in front leave the eye at most 0.8308 behind (the plane leaning the full 4 degrees,
-//   its normal (-0.0625, -0.0311, 0.9976) in the eye's frame, the deepest position the back
-//   cap's inner end at a 2.541, b 0.037; 0.8263 for the second eye), short of 0.835. The back
-//   cap's inner end standing higher would make room (at b 0.4 the same plane leaves 0.8421);
-// - the picture's part the eyes show (u to 0.94 against 0.95, v to 0.85 against 0.87): the
-//   opening's top stands at y 52.58 at most, and the eye reaches v 0.865 only where
-//   y + 0.1223 h is 52.63 or more (h along the eye's axis), so the outline's top must stand
-//   well in front of what it shows there, with the plane below the eye at the inner top
-//   (h 0.335 at a 2.64): leaning the plane down toward the top shortens that projection, and
-//   leaning it down toward the inner end lifts it above the outer end (h 0.68 at a -3.36),
-//   which u -0.10 needs in front;
+// - the eyes' depth behind their openings' planes (0.77 against 0.84). No opening reaches it
+//   with the eyes as they are: of all planes through the first opening's stated centre (each
+//   coordinate within 0.005) and within 4 degrees of the rim's plane, those that keep the
+//   dome's stated highest point (-7.8715, 50.6195, 8.8903) at most 0.865 in front leave the
+//   eye at most 0.8308 behind (the plane leaning the full 4 degrees, its normal (-0.0625,
+//   -0.0311, 0.9976) in the eye's frame, the deepest position the back cap's inner end at
+//   a 2.541, b 0.037; 0.8263 for the second eye), short of 0.835. The back cap's inner end
+//   standing higher would make room (at b 0.4 the same plane leaves 0.8421). The openings
+//   are fitted to show the stated part of the eyes' picture instead, which leaves the dome
+//   up to 0.869 in front (fits that held it to 0.865 stopped short of u 0.945);
 // - the hair's positions inside the skin.
 const std::vector<std::string> kFigureGaps = {
     "behind their openings' planes",
-    "through their openings",
     "hair positions inside the skin: ",
 };
 
