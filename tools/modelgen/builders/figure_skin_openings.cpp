@@ -2,8 +2,9 @@
 // Each opening starts as cut from its eye's dome and stretched onto its stated box and
 // centre (figureSkinOpeningCuts), then its 19 positions move one by one and together until
 // the opening hugs the eye as the eye's facts ask: on the dome between rings 2 and 4,
-// within reach of the eye's surface and mostly inside it, its plane near the rim's, and
-// through it the stated part of the eye's picture showing. Every move keeps the stated box and centre: the positions are shifted
+// within reach of the eye's surface and mostly inside it, its plane near the rim's, its
+// outline an almond without notches, and through it the stated part of the eye's picture
+// showing. Every move keeps the stated box and centre: the positions are shifted
 // back onto the centre and the outermost on each axis set on the box. The fit ends when
 // every figure holds a little inside its tolerance.
 #include "authored.h"
@@ -178,6 +179,18 @@ public:
             band(reach[k], 0.003, 1e300, 0.01);
             band(beyond[k], -1e300, -0.003, 0.01);
         }
+        // An almond: the outline, seen along the plane's normal, turns one way at every
+        // position, and nowhere sharply.
+        double turnSum = 0;
+        std::vector<double> turn(m);
+        for (int i = 0; i < m; ++i) {
+            const int h = (i + m - 1) % m, j = (i + 1) % m;
+            const double ax = px[i] - px[h], ay = py[i] - py[h], bx = px[j] - px[i], by = py[j] - py[i];
+            turn[i] = std::atan2(ax * by - ay * bx, ax * bx + ay * by) * 180 / M_PI;
+            turnSum += turn[i];
+        }
+        for (double a : turn)
+            band(turnSum < 0 ? -a : a, -8, 70, 2);
         return miss;
     }
 
