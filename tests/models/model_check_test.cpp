@@ -954,6 +954,8 @@ TEST(Figure, ItsModelsFitTogether)
     const Case cases[] = {
         {"the eyes 1.5 units forward", "DrawMeshFigureEyes", {0, 0, 1.5f}, "from its eye's surface"},
         {"the eyes 3 units back", "DrawMeshFigureEyes", {0, 0, -3}, "not covered by the skin"},
+        {"the eyes 0.05 units up", "DrawMeshFigureEyes", {0, 0.05f, 0}, "through their openings"},
+        {"the eyes 0.05 units down", "DrawMeshFigureEyes", {0, -0.05f, 0}, "through their openings"},
         {"the hair 6 units down", "DrawMeshFigureHair", {0, -6, 0}, "outside the hair"},
         {"the hair 3 units down", "DrawMeshFigureHair", {0, -3, 0}, "hair positions inside the skin from y"},
         {"the hair 4 units down", "DrawMeshFigureHair", {0, -4, 0}, "skin positions of the face behind the hair"},

@@ -643,6 +643,25 @@ std::vector<int> compact(Mesh& mesh)
 }
 
 
+double distanceToTriangle(Vec3 p, Vec3 a, Vec3 b, Vec3 c)
+{
+    const Vec3 n = cross(b - a, c - a);
+    const double nn = dot(n, n);
+    const double h = dot(p - a, n) / nn;
+    const Vec3 q = p - n * h; // p projected onto the plane
+    // Inside when q lies on the inner side of every edge.
+    const bool inside = dot(cross(b - a, q - a), n) >= 0 && dot(cross(c - b, q - b), n) >= 0 &&
+                        dot(cross(a - c, q - c), n) >= 0;
+    if (inside)
+        return length(p - q);
+    auto seg = [&](Vec3 u, Vec3 v) {
+        const Vec3 d = v - u;
+        const double t = std::clamp(dot(p - u, d) / dot(d, d), 0.0, 1.0);
+        return length(p - (u + d * t));
+    };
+    return std::min({seg(a, b), seg(b, c), seg(c, a)});
+}
+
 double windingNumber(const Mesh& mesh, Vec3 p)
 {
     double solid = 0;

@@ -121,6 +121,8 @@ inline int ringIndex(int r, int s, int rings, int segments)
 // How often the closed surface winds around p: 1 inside a body whose triangles run
 // counter-clockwise seen from outside, 0 outside.
 double windingNumber(const Mesh& mesh, Vec3 p);
+// Distance from p to the triangle (a, b, c).
+double distanceToTriangle(Vec3 p, Vec3 a, Vec3 b, Vec3 c);
 // Whether triangle t is counter-clockwise seen from outside the body: just in front of it
 // lies outside the closed surface, just behind it inside.
 bool facesOut(const Mesh& mesh, const Tri& t);

@@ -11,6 +11,7 @@ const std::vector<Authoring>& authorings()
         {"figure_eyes", "figure_eyes_shape.txt", authorFigureEyes},
         {"figure_garment", "figure_garment_cage.txt", authorFigureGarment},
         {"figure_hair", kHairShapeFile, authorFigureHair},
+        {"figure_skin", "figure_skin_openings.txt", authorFigureSkin},
     };
     return list;
 }

@@ -26,5 +26,8 @@ std::string authorFigureEyes(const std::string& dataDir);
 // The garment's cage solve (run by hand through modelgen_author): the text of
 // data/figure_garment_cage.txt, worked out from data/figure_garment.txt.
 std::string authorFigureGarment(const std::string& dataDir);
+// The skin's eye openings fitted to the eyes (run by hand through modelgen_author): the text
+// of data/figure_skin_openings.txt.
+std::string authorFigureSkin(const std::string& dataDir);
 
 } // namespace mg

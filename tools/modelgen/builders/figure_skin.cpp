@@ -2,7 +2,8 @@
 // hem of the gown (closed by a hub) to the crown, at the waist and hips wider on one side
 // and locally swollen or hollowed to carry the garment; two arms that leave it through
 // windows at the shoulders and run through shoulder, elbow and wrist to a flat hand; and
-// two sockets whose openings hug the eyes of buildFigureEyes. Edges of the gown are split
+// two sockets whose openings hug the eyes of buildFigureEyes (fitted to them by the
+// authoring step, data/figure_skin_openings.txt). Edges of the gown are split
 // until the surface holds the stated number of positions, and edges of the trunk flipped
 // until the stated share of positions has 4 to 8 rows; the first triangle is placed as
 // drawn, and one edge and one triangle settled at the stated least length and area.
@@ -10,6 +11,7 @@
 // (gz, gx, -gy); texture coordinates are a front projection with per-corner departures.
 #include "builders.h"
 #include "content_file.h"
+#include "figure_skin_openings.h"
 
 #include <algorithm>
 #include <functional>
@@ -685,6 +687,26 @@ void settleSmallest(Mesh& m, double shortest, double smallest, const std::set<in
 
 } // namespace
 
+EyeFrame figureEyeFrame(bool firstEye)
+{
+    const Vec3 n1 = normalized(Vec3{-0.4005, -0.1223, 0.9081}), e11 = normalized(Vec3{0.9163, -0.0599, 0.3960});
+    auto side = [&](Vec3 v) { return firstEye ? v : Vec3{-v.x, v.y, v.z}; };
+    return {{firstEye ? -7.3705 : 7.3705, 50.8981, 7.6644}, side(n1), side(e11), side(cross(n1, e11))};
+}
+
+std::array<std::vector<Vec3>, 2> figureSkinOpeningCuts(const std::string& dataDir, const Model& eyes)
+{
+    const SkinData d = readSkin(dataDir + "/figure_skin.txt");
+    std::array<std::vector<Vec3>, 2> out;
+    for (int k = 0; k < 2; ++k) {
+        const EyeFrame f = figureEyeFrame(k == 0);
+        out[k] = opening(eyes.mesh, k == 0 ? 0 : 332, 332, f.o, f.n, f.e1, f.e2, d.openingCentre, d.openingTilt,
+                         d.openingInset, 19);
+        spanAs(out[k], d.openingSpan[k]);
+    }
+    return out;
+}
+
 Model buildFigureSkin(const std::string& dataDir)
 {
     const SkinData d = readSkin(dataDir + "/figure_skin.txt");
@@ -824,26 +846,17 @@ Model buildFigureSkin(const std::string& dataDir)
         b.faces.push_back(rings.back());
     }
 
-    // Sockets: the window's loop joined to the opening around the eye.
-    const Model eyes = buildFigureEyes(dataDir);
+    // Sockets: the window's loop joined to the opening around the eye, as fitted to it.
+    const std::array<std::vector<Vec3>, 2> openings = readFigureSkinOpenings(dataDir);
     for (const Window& w : d.sockets) {
         const std::vector<int> loop = window(ringAt(w.ringY), w.segment, 4);
         Vec3 c;
         for (int i : loop)
             c = c + b.pos[i] * (1.0 / loop.size());
-        // The eye on the window's side, its frame from its rim: the first eye's frame, mirrored
-        // (e2 up in both).
         const bool firstEye = c.x < 0;
-        const Vec3 o{firstEye ? -7.3705 : 7.3705, 50.8981, 7.6644};
-        const Vec3 n1 = normalized(Vec3{-0.4005, -0.1223, 0.9081}), e11 = normalized(Vec3{0.9163, -0.0599, 0.3960});
-        const Vec3 e21 = cross(n1, e11);
-        auto side = [&](Vec3 v) { return firstEye ? v : Vec3{-v.x, v.y, v.z}; };
-        const Vec3 n = side(n1), e1 = side(e11), e2 = side(e21);
-        std::vector<Vec3> cutAt =
-            opening(eyes.mesh, firstEye ? 0 : 332, 332, o, n, e1, e2, d.openingCentre, d.openingTilt, d.openingInset, 19);
-        spanAs(cutAt, d.openingSpan[firstEye ? 0 : 1]);
+        const Vec3 n = figureEyeFrame(firstEye).n;
         std::vector<int> open;
-        for (const Vec3& p : cutAt)
+        for (const Vec3& p : openings[firstEye ? 0 : 1])
             open.push_back(b.add(p));
         if (turning(b.pos, open, n) * turning(b.pos, loop, n) < 0)
             std::reverse(open.begin(), open.end());

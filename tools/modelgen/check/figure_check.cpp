@@ -12,21 +12,19 @@ const char* const kFigureModels[5] = {"DrawMeshFigureSkin", "DrawMeshFigureEyes"
                                       "DrawMeshFigureGarment", "DrawMeshFigureWings"};
 
 // Facts between the models not reached yet, each a fragment of the failure it gives:
-// - the eyes' depth behind their openings' planes (0.77 against 0.84; the dome's 0.86 in front
-//   holds) and the picture's part they show (u to 0.94 against 0.95, v to 0.85 against 0.87).
-//   Both follow the skin's openings as they are, not the eyes: the first opening's plane
-//   passes 0.4907 in front of the rim's plane at its centroid and leans 2.96 degrees, almost
-//   wholly about e1 (its normal has 0.0059 along e1 and -0.0513 along e2), so the deepest an
-//   eye within its ring table can lie is at the back cap's corner (a -2.5125, b 1.4005,
-//   h -0.1915): 0.6813 + 0.0850 + 0.0172 = 0.7835, short of 0.835; and the opening's outline
-//   reaches v 0.8599 at most on its plane, so what shows through it, in front of the plane
-//   (where v only falls, by 0.0375 a unit), stays below 0.8599 + 0.0025 = 0.8624, short of
-//   0.865. The opening leaning about e2 (the outer corner deeper) and its upper edge higher
-//   would make room for both;
+// - the eyes' depth behind their openings' planes (0.77 against 0.84). No opening reaches it
+//   with the eyes as they are: of all planes through the first opening's stated centre (each
+//   coordinate within 0.005) and within 4 degrees of the rim's plane, those that keep the
+//   dome's stated highest point (-7.8715, 50.6195, 8.8903) at most 0.865 in front leave the
+//   eye at most 0.8308 behind (the plane leaning the full 4 degrees, its normal (-0.0625,
+//   -0.0311, 0.9976) in the eye's frame, the deepest position the back cap's inner end at
+//   a 2.541, b 0.037; 0.8263 for the second eye), short of 0.835. The back cap's inner end
+//   standing higher would make room (at b 0.4 the same plane leaves 0.8421). The openings
+//   are fitted to show the stated part of the eyes' picture instead, which leaves the dome
+//   up to 0.869 in front (fits that held it to 0.865 stopped short of u 0.945);
 // - the hair's positions inside the skin.
 const std::vector<std::string> kFigureGaps = {
     "behind their openings' planes",
-    "through their openings",
     "hair positions inside the skin: ",
 };
 

@@ -30,8 +30,6 @@ std::string at(const char* what, int a, int b);
 
 // Counter-clockwise seen from `eye`: the right-hand normal points toward the eye.
 bool facesEye(const Analysis& a, std::size_t tri, Vec3 eye);
-// Distance from p to the triangle (a, b, c).
-double distanceToTriangle(Vec3 p, Vec3 a, Vec3 b, Vec3 c);
 // Pairs of triangles without a common corner where an edge of one passes through the other.
 int selfIntersections(const Mesh& m);
 

@@ -1,0 +1,355 @@
+// The skin's eye openings fitted to the eyes (run by hand: modelgen_author figure_skin).
+// Each opening starts as cut from its eye's dome and stretched onto its stated box and
+// centre (figureSkinOpeningCuts), then its 19 positions move one by one and together until
+// the opening hugs the eye as the eye's facts ask: on the dome between rings 2 and 4,
+// within reach of the eye's surface and mostly inside it, its plane near the rim's, its
+// outline an almond without notches, and through it the stated part of the eye's picture
+// showing. Every move keeps the stated box and centre: the positions are shifted
+// back onto the centre and the outermost on each axis set on the box. The fit ends when
+// every figure holds a little inside its tolerance.
+#include "authored.h"
+#include "builders.h"
+#include "content_file.h"
+#include "figure_skin_openings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <stdexcept>
+
+namespace mg {
+
+namespace {
+
+const char* const kOpeningsFile = "figure_skin_openings.txt";
+constexpr int kOpening = 19;
+
+// What an opening is fitted to (figure_skin.txt): its box and centre, and the eye's facts.
+struct Targets {
+    double span[2][3][3] = {}; // per opening, per axis: least, greatest, mean
+    double hLo = 0, hHi = 0, reach = 0, degrees = 0;
+    double shows[4] = {}; // u least, u greatest, v least, v greatest
+    double showsTol = 0;
+};
+
+Targets readTargets(const std::string& dataDir)
+{
+    const ContentFile f(dataDir + "/figure_skin.txt");
+    Targets t;
+    for (const ContentLine* l : f.all("openingspan")) {
+        f.need(*l, 10);
+        const int k = l->words[0] == "first" ? 0 : 1;
+        for (int i = 0; i < 9; ++i)
+            t.span[k][i / 3][i % 3] = l->number(1 + i);
+    }
+    const ContentLine& dome = f.one("openingdome");
+    f.need(dome, 4);
+    t.hLo = dome.number(0);
+    t.hHi = dome.number(1);
+    t.reach = dome.number(2);
+    t.degrees = dome.number(3);
+    const ContentLine& shows = f.one("openingshows");
+    f.need(shows, 5);
+    for (int k = 0; k < 4; ++k)
+        t.shows[k] = shows.number(k);
+    t.showsTol = shows.number(4);
+    return t;
+}
+
+// Where the eye's picture shows: points sampled across each triangle (as the figure's check
+// samples them) whose texture coordinate lies near an end of the part that must show.
+struct Sample {
+    Vec3 p;
+    double u, v;
+};
+
+class Fit {
+public:
+    Fit(const Model& eyes, int which, const Targets& t) : t_(t), which_(which), f_(figureEyeFrame(which == 0))
+    {
+        const int from = which == 0 ? 0 : 332;
+        eye_.pos = eyes.mesh.pos;
+        for (Vec3& p : eye_.pos)
+            p = {std::round(p.x * 1e4) / 1e4, std::round(p.y * 1e4) / 1e4, std::round(p.z * 1e4) / 1e4};
+        eye_.tri.assign(eyes.mesh.tri.begin() + from, eyes.mesh.tri.begin() + from + 332);
+        const double room = t_.showsTol / 2;
+        for (int t = from; t < from + 332; ++t) {
+            constexpr int steps = 8;
+            for (int i = 0; i <= steps; ++i)
+                for (int j = 0; i + j <= steps; ++j) {
+                    const double l1 = double(i) / steps, l2 = double(j) / steps, l0 = 1 - l1 - l2;
+                    const Tri& tr = eyes.mesh.tri[t];
+                    const Vec2 a = eyes.cornerTex[3 * t], b = eyes.cornerTex[3 * t + 1], c = eyes.cornerTex[3 * t + 2];
+                    const Sample s{eye_.pos[tr[0]] * l0 + eye_.pos[tr[1]] * l1 + eye_.pos[tr[2]] * l2,
+                                   a.u * l0 + b.u * l1 + c.u * l2, a.v * l0 + b.v * l1 + c.v * l2};
+                    if (s.u <= t_.shows[0] + room || s.u >= t_.shows[1] - room || s.v <= t_.shows[2] + room ||
+                        s.v >= t_.shows[3] - room)
+                        samples_.push_back(s);
+                }
+        }
+    }
+
+    // How far the opening misses what it is fitted to (0 when every figure holds with room).
+    double miss(const std::vector<Vec3>& P) const
+    {
+        const int m = static_cast<int>(P.size());
+        Vec3 c, newell;
+        for (int i = 0; i < m; ++i) {
+            c = c + P[i] * (1.0 / m);
+            newell = newell + cross(P[i], P[(i + 1) % m]);
+        }
+        Vec3 pn = normalized(newell);
+        if (dot(pn, f_.n) < 0)
+            pn = pn * -1.0;
+        double miss = 0;
+        auto band = [&](double v, double lo, double hi, double unit) {
+            const double off = v < lo ? lo - v : v > hi ? v - hi : 0;
+            miss += (off / unit) * (off / unit);
+        };
+        // On the dome, near the eye's surface, mostly inside it; evenly along the outline.
+        std::vector<double> side(m);
+        double perimeter = 0;
+        for (int i = 0; i < m; ++i)
+            perimeter += length(P[(i + 1) % m] - P[i]);
+        for (int i = 0; i < m; ++i) {
+            band(dot(P[i] - f_.o, f_.n), t_.hLo + 0.005, t_.hHi - 0.005, 0.01);
+            double d = 1e300;
+            for (const Tri& tr : eye_.tri)
+                d = std::min(d, distanceToTriangle(P[i], eye_.pos[tr[0]], eye_.pos[tr[1]], eye_.pos[tr[2]]));
+            band(d, 0, t_.reach - 0.015, 0.01);
+            side[i] = windingNumber(eye_, P[i]) > 0.5 ? -d : d;
+            band(length(P[(i + 1) % m] - P[i]) * m / perimeter, 0.5, 1.8, 0.1);
+        }
+        std::sort(side.begin(), side.end());
+        for (int i = 0; i <= m / 2; ++i)
+            band(side[i], -1e300, -0.01, 0.01);
+        // The box and the centre, held by repair(); a last look.
+        double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+        for (const Vec3& p : P) {
+            const double v[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = std::min(lo[k], v[k]);
+                hi[k] = std::max(hi[k], v[k]);
+            }
+        }
+        const double cv[3] = {c.x, c.y, c.z};
+        for (int k = 0; k < 3; ++k) {
+            const double(&s)[3] = t_.span[which_][k];
+            const double tol = k == 0 ? 0.0002 : 0.003;
+            band(lo[k], s[0] - tol, s[0] + tol, 0.0005);
+            band(hi[k], s[1] - tol, s[1] + tol, 0.0005);
+            band(cv[k], s[2] - 0.003, s[2] + 0.003, 0.005);
+        }
+        // The plane near the rim's. (How far the dome stands in front of it is left free: held
+        // to 0.865, no fit showed the picture's inner end.)
+        band(angleDeg(pn, f_.n), 0, t_.degrees - 0.05, 0.05);
+        // What shows: for each end of the picture's part, a sample a little inside it in view
+        // and none a little beyond it. In view: in front of the plane and, along the plane's
+        // normal, inside the outline (by how much, to let the fit feel its way).
+        const Vec3 q1 = normalized(cross(pn, Vec3{0, 1, 0})), q2 = cross(pn, q1);
+        std::vector<double> px(m), py(m);
+        for (int i = 0; i < m; ++i) {
+            px[i] = dot(P[i], q1);
+            py[i] = dot(P[i], q2);
+        }
+        double reach[4] = {-1e300, -1e300, -1e300, -1e300}, beyond[4] = {-1e300, -1e300, -1e300, -1e300};
+        const double room = t_.showsTol / 2;
+        for (const Sample& s : samples_) {
+            const double x = dot(s.p, q1), y = dot(s.p, q2);
+            bool in = false;
+            double near = 1e300;
+            for (int i = 0, j = m - 1; i < m; j = i++) {
+                if ((py[i] > y) != (py[j] > y) && x < (px[j] - px[i]) * (y - py[i]) / (py[j] - py[i]) + px[i])
+                    in = !in;
+                const double ex = px[i] - px[j], ey = py[i] - py[j];
+                const double a = std::clamp(((x - px[j]) * ex + (y - py[j]) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+                near = std::min(near, std::hypot(x - px[j] - a * ex, y - py[j] - a * ey));
+            }
+            const double seen = std::min(dot(s.p - c, pn), in ? near : -near);
+            const double past[4] = {t_.shows[0] - s.u, s.u - t_.shows[1], t_.shows[2] - s.v, s.v - t_.shows[3]};
+            for (int k = 0; k < 4; ++k) {
+                if (past[k] >= -room)
+                    reach[k] = std::max(reach[k], seen);
+                if (past[k] > room)
+                    beyond[k] = std::max(beyond[k], seen);
+            }
+        }
+        for (int k = 0; k < 4; ++k) {
+            band(reach[k], 0.003, 1e300, 0.01);
+            band(beyond[k], -1e300, -0.003, 0.01);
+        }
+        // An almond: the outline, seen along the plane's normal, turns one way at every
+        // position, and nowhere sharply.
+        double turnSum = 0;
+        std::vector<double> turn(m);
+        for (int i = 0; i < m; ++i) {
+            const int h = (i + m - 1) % m, j = (i + 1) % m;
+            const double ax = px[i] - px[h], ay = py[i] - py[h], bx = px[j] - px[i], by = py[j] - py[i];
+            turn[i] = std::atan2(ax * by - ay * bx, ax * bx + ay * by) * 180 / M_PI;
+            turnSum += turn[i];
+        }
+        for (double a : turn)
+            band(turnSum < 0 ? -a : a, -8, 70, 2);
+        return miss;
+    }
+
+    // Back onto the stated centre and box: shifted onto the centre, each coordinate held in
+    // the box and the outermost on each side set on it.
+    void repair(std::vector<Vec3>& P) const
+    {
+        const double(&s)[3][3] = t_.span[which_];
+        for (int pass = 0; pass < 6; ++pass) {
+            Vec3 c;
+            for (const Vec3& p : P)
+                c = c + p * (1.0 / P.size());
+            const Vec3 d = Vec3{s[0][2], s[1][2], s[2][2]} - c;
+            for (Vec3& p : P)
+                p = p + d;
+            for (int k = 0; k < 3; ++k) {
+                auto at = [k](Vec3& p) -> double& { return k == 0 ? p.x : k == 1 ? p.y : p.z; };
+                std::size_t lo = 0, hi = 0;
+                for (std::size_t i = 0; i < P.size(); ++i) {
+                    at(P[i]) = std::clamp(at(P[i]), s[k][0], s[k][1]);
+                    if (at(P[i]) < at(P[lo]))
+                        lo = i;
+                    if (at(P[i]) > at(P[hi]))
+                        hi = i;
+                }
+                at(P[lo]) = s[k][0];
+                at(P[hi]) = s[k][1];
+            }
+        }
+    }
+
+    const EyeFrame& frame() const { return f_; }
+
+private:
+    Targets t_;
+    int which_;
+    EyeFrame f_;
+    Mesh eye_;
+    std::vector<Sample> samples_;
+};
+
+// A normal variate from the generator's raw words (the same on every library).
+double normal(std::mt19937& rng)
+{
+    const double u1 = (rng() + 0.5) / 4294967296.0, u2 = (rng() + 0.5) / 4294967296.0;
+    return std::sqrt(-2 * std::log(u1)) * std::cos(2 * M_PI * u2);
+}
+
+// Moves the positions while the miss falls: each coordinate of each position, the whole
+// outline tilted, shifted or stretched in the eye's frame, and a few neighbours together;
+// the step shrinks when nothing helps.
+std::vector<Vec3> fitOpening(const Fit& fit, std::vector<Vec3> P, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    fit.repair(P);
+    double best = fit.miss(P);
+    auto tryMove = [&](std::vector<Vec3> Q) {
+        fit.repair(Q);
+        const double m = fit.miss(Q);
+        if (m >= best)
+            return false;
+        best = m;
+        P = std::move(Q);
+        return true;
+    };
+    const EyeFrame& f = fit.frame();
+    const std::size_t n = P.size();
+    double step = 0.04;
+    for (int idle = 0, round = 0; best > 0 && step > 5e-5 && round < 400; ++round) {
+        bool moved = false;
+        for (std::size_t i = 0; i < n; ++i)
+            for (int k = 0; k < 6; ++k) {
+                std::vector<Vec3> Q = P;
+                const double s = k % 2 ? step : -step;
+                Q[i] = Q[i] + (k / 2 == 0 ? Vec3{s, 0, 0} : k / 2 == 1 ? Vec3{0, s, 0} : Vec3{0, 0, s});
+                moved |= tryMove(std::move(Q));
+            }
+        for (int mode = 0; mode < 16; ++mode) {
+            Vec3 c;
+            for (const Vec3& p : P)
+                c = c + p * (1.0 / n);
+            std::vector<Vec3> Q = P;
+            const double s = mode % 2 ? step : -step;
+            for (Vec3& p : Q) {
+                const double a = dot(p - c, f.e1) / 4, b = dot(p - c, f.e2) / 2;
+                switch (mode / 2) {
+                case 0: p = p + f.n * (s * a); break;
+                case 1: p = p + f.n * (s * b); break;
+                case 2: p = p + f.n * s; break;
+                case 3: p = p + f.e1 * (s * a); break;
+                case 4: p = p + f.e2 * (s * b); break;
+                case 5: p = p + f.n * (s * std::min(a, 0.0)); break;
+                case 6: p = p + f.n * (s * std::max(a, 0.0)); break;
+                default: p = p + f.n * (s * std::fabs(b)); break;
+                }
+            }
+            moved |= tryMove(std::move(Q));
+        }
+        for (int r = 0; r < 200; ++r) {
+            std::vector<Vec3> Q = P;
+            const std::size_t i0 = rng() % n, len = 1 + rng() % 8;
+            const bool paired = rng() % 2;
+            const Vec3 d{normal(rng) * step, normal(rng) * step, normal(rng) * step};
+            for (std::size_t k = 0; k < len; ++k)
+                Q[(i0 + k) % n] = Q[(i0 + k) % n] + d * std::sin(M_PI * (k + 0.5) / len);
+            if (paired)
+                Q[(i0 + n / 2) % n] = Q[(i0 + n / 2) % n] - d;
+            moved |= tryMove(std::move(Q));
+        }
+        if (moved)
+            idle = 0;
+        else if (++idle >= 2) {
+            step *= 0.6;
+            idle = 0;
+        }
+    }
+    if (best > 0)
+        std::fprintf(stderr, "figure skin: an opening still misses its fit by %g\n", best);
+    for (Vec3& p : P)
+        p = {std::round(p.x * 1e4) / 1e4, std::round(p.y * 1e4) / 1e4, std::round(p.z * 1e4) / 1e4};
+    return P;
+}
+
+} // namespace
+
+std::string authorFigureSkin(const std::string& dataDir)
+{
+    const Model eyes = buildFigureEyes(dataDir);
+    const Targets t = readTargets(dataDir);
+    const std::array<std::vector<Vec3>, 2> cuts = figureSkinOpeningCuts(dataDir, eyes);
+    std::string text = "# Figure skin: the two eye openings, fitted to the eyes by `modelgen_author figure_skin`\n"
+                       "# from the eyes (figure_eyes_shape.txt) and the openings' lines of figure_skin.txt.\n"
+                       "#\n";
+    text += madeFromLine(dataDir, "figure_eyes_shape.txt");
+    text += "#\n# opening <first|second> <x y z>: the outline's 19 positions in order\n";
+    char line[120];
+    for (int k = 0; k < 2; ++k)
+        for (const Vec3& p : fitOpening(Fit(eyes, k, t), cuts[k], 1 + k)) {
+            std::snprintf(line, sizeof line, "opening %s %.4f %.4f %.4f\n", k == 0 ? "first" : "second", p.x, p.y, p.z);
+            text += line;
+        }
+    return text;
+}
+
+std::array<std::vector<Vec3>, 2> readFigureSkinOpenings(const std::string& dataDir)
+{
+    const ContentFile f(dataDir + "/" + kOpeningsFile);
+    checkMadeFrom(f, dataDir, "figure_skin");
+    std::array<std::vector<Vec3>, 2> out;
+    for (const ContentLine* l : f.all("opening")) {
+        f.need(*l, 4);
+        if (l->words[0] != "first" && l->words[0] != "second")
+            f.fail(*l, "expected first or second");
+        out[l->words[0] == "first" ? 0 : 1].push_back({l->number(1), l->number(2), l->number(3)});
+    }
+    for (const auto& o : out)
+        if (o.size() != kOpening)
+            throw std::runtime_error(f.path() + ": expected " + std::to_string(kOpening) + " positions per opening");
+    return out;
+}
+
+} // namespace mg
