@@ -20,4 +20,10 @@ std::string authorFigureHair(const std::string& dataDir);
 // Every authoring step, by model.
 const std::vector<Authoring>& authorings();
 
+// The model (by its stem) built from the files in dataDir and held against its expectations,
+// as the build holds it: the broken ones, known gaps apart in *gaps. A model of the winged
+// figure is also held with the other four against the facts between them.
+std::vector<std::string> authoredModelBroken(const std::string& model, const std::string& dataDir,
+                                             std::vector<std::string>* gaps);
+
 } // namespace mg

@@ -4,10 +4,9 @@
 //
 // The step works out the authored file from the model's source data (see author.h); the
 // model is then built from the new file and held against its expectations, as the build
-// will, and the broken ones are named. Commit the file once they hold.
+// will (a model of the winged figure also with the others), and the broken ones are named.
+// Commit the file once they hold.
 #include "author.h"
-#include "builders.h"
-#include "check/model_check.h"
 #include "emit.h"
 
 #include <cstdio>
@@ -16,20 +15,6 @@
 #include <vector>
 
 namespace {
-
-using Builder = mg::Model (*)(const std::string&);
-
-struct Listed {
-    const char* stem;
-    const char* function;
-    Builder build;
-};
-
-const Listed kModels[] = {
-#define MO_MODEL(name, stem) {#stem, "DrawMesh" #name, mg::build##name},
-#include "model_list.h"
-#undef MO_MODEL
-};
 
 int usage()
 {
@@ -51,11 +36,7 @@ int main(int argc, char** argv)
     for (const mg::Authoring& a : mg::authorings())
         if (model == a.model)
             step = &a;
-    const Listed* listed = nullptr;
-    for (const Listed& l : kModels)
-        if (model == l.stem)
-            listed = &l;
-    if (!step || !listed)
+    if (!step)
         return usage();
     const std::string path = dataDir + "/" + step->file;
     try {
@@ -63,10 +44,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "modelgen_author: cannot write %s\n", path.c_str());
             return 1;
         }
-        std::vector<mg::FRow> sent;
-        mg::modelSource(listed->function, mg::toRows(listed->build(dataDir)), &sent);
         std::vector<std::string> gaps;
-        const std::vector<std::string> broken = mg::checkModel(*mg::findModel(listed->function), sent, &gaps);
+        const std::vector<std::string> broken = mg::authoredModelBroken(model, dataDir, &gaps);
         for (const std::string& g : gaps)
             std::fprintf(stderr, "modelgen_author: known gap: %s\n", g.c_str());
         for (const std::string& b : broken)
@@ -74,7 +53,7 @@ int main(int argc, char** argv)
         std::printf("modelgen_author: wrote %s; %zu expectations broken\n", path.c_str(), broken.size());
         return broken.empty() ? 0 : 1;
     } catch (const std::exception& ex) {
-        std::fprintf(stderr, "modelgen_author: %s: %s\n", listed->function, ex.what());
+        std::fprintf(stderr, "modelgen_author: %s: %s\n", model.c_str(), ex.what());
         return 1;
     }
 }
