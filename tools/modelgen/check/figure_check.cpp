@@ -22,10 +22,13 @@ const char* const kFigureModels[5] = {"DrawMeshFigureSkin", "DrawMeshFigureEyes"
 //   standing higher would make room (at b 0.4 the same plane leaves 0.8421). The openings
 //   are fitted to show the stated part of the eyes' picture instead, which leaves the dome
 //   up to 0.869 in front (fits that held it to 0.865 stopped short of u 0.945);
-// - the hair's positions inside the skin.
+// - the hair's positions inside the skin;
+// - the skin of the back of the head showing through the hair at three positions (13 before the
+//   hair's positions were solved).
 const std::vector<std::string> kFigureGaps = {
     "behind their openings' planes",
     "hair positions inside the skin: ",
+    "back and top of the head not covered by the hair: ",
 };
 
 namespace {
@@ -195,6 +198,22 @@ std::vector<std::string> checkAll(const std::map<std::string, std::vector<FRow>>
         if (p.y > 62)
             crownOut += windingNumber(hair, p) < 0.5;
     rep.equal(crownOut, 0, "figure: skin positions of the crown outside the hair");
+    // The shell covers the back and the top of the head: from every skin position above the
+    // ears behind the face (y > 52, z < 0) or on the back of the head (y > 44, z < -10), the
+    // ray along the skin's outward normal meets the hair.
+    std::vector<Vec3> skinNormal(skin.pos.size());
+    for (const Tri& t : skin.tri) {
+        const Vec3 n = cross(skin.pos[t[1]] - skin.pos[t[0]], skin.pos[t[2]] - skin.pos[t[0]]);
+        for (int k = 0; k < 3; ++k)
+            skinNormal[t[k]] = skinNormal[t[k]] + n;
+    }
+    int headBare = 0;
+    for (std::size_t i = 0; i < skin.pos.size(); ++i) {
+        const Vec3 p = skin.pos[i];
+        if ((p.y > 52 && p.z < 0) || (p.y > 44 && p.z < -10))
+            headBare += rayHit(hair, p, normalized(skinNormal[i])) > 1e299;
+    }
+    rep.equal(headBare, 0, "figure: skin positions of the back and top of the head not covered by the hair");
 
     // The hair's underside inside the head: 109 positions inside the skin, between y 36.4
     // and 66.6.
