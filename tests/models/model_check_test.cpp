@@ -781,6 +781,17 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
          DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) { changeAt(rows, {19.215, 37.1462, -12.5162}, {-1.1, 1.0, 0}); },
          "no position at (19.215, 37.1462, -12.5162)"},
+        {"hair: the right half's rim behind the ear raised out of the sides' group", "DrawMeshFigureHair",
+         DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { changeNearest(rows, {18.341, 46.115, -14.151}, {0, 0.1, 0}); },
+         "positions off the symmetry in the sides behind the ears: 15 instead of 16"},
+        {"hair: a right-half position behind the ear 0.2 lower", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { changeNearest(rows, {19.3033, 45.0627, -10.8746}, {0, -0.2, 0}); },
+         "pairs behind the ears about 1.1 apart in x and 1.0 in y: 1 instead of 2"},
+        {"hair: a right-half position behind the ear 0.1 nearer its partner's image", "DrawMeshFigureHair",
+         DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { changeNearest(rows, {19.2432, 41.1525, -13.9025}, {0.1, 0, 0}); },
+         "pairs behind the ears about 1.1 apart in x and 1.0 in y: 1 instead of 2"},
         {"hair: the fringe's face point textured without its offset", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) {
              const float own[2] = {0.9468f, 0.4126f};
