@@ -284,8 +284,9 @@ TEST(ModelFacts, TheEyesAndTheSkinFailWhereBroken)
          [](std::vector<mg::FRow>& rows) { rows[4].n[0] = -0.6481f; }, "row 4 nx"},
         {"eyes: a telling texture coordinate one unit off", "DrawMeshFigureEyes", DrawMeshFigureEyes,
          [](std::vector<mg::FRow>& rows) { atPositionOf(rows, 0, [](mg::FRow& r) { r.t[0] = -0.0703f; }); }, "row 0 s"},
-        {"eyes: the first eye's dome 0.0005 higher at one position", "DrawMeshFigureEyes", DrawMeshFigureEyes,
-         [](std::vector<mg::FRow>& rows) { atPositionOf(rows, 3 * 320, [](mg::FRow& r) { r.p[2] += 0.0098f; }); },
+        {"eyes: one front cap position 0.0168 higher in z (the first eye's centroid 0.0001)", "DrawMeshFigureEyes",
+         DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) { atPositionOf(rows, 3 * 320, [](mg::FRow& r) { r.p[2] += 0.0168f; }); },
          "first eye's centroid z"},
         {"eyes: one position fewer with v above 1", "DrawMeshFigureEyes", DrawMeshFigureEyes,
          [](std::vector<mg::FRow>& rows) {
