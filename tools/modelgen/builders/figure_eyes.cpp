@@ -10,9 +10,11 @@
 // figure_eyes), which writes them to data/figure_eyes_shape.txt: from a first cage on
 // superellipses it moves them, least change first, until the eye meets the conditions the
 // data file lists (positions, texture coordinates and normals of given corners, extremes
-// of the eye, of its rings, of its normals and of the cage, its centroid, volume and area);
-// a last pass then moves single values on the eyes as written and checked, for the smallest
-// triangle's area. The build reads the shape and cuts the eye.
+// of the eye, of its rings, of its normals and of the cage, counts of texture coordinates
+// past 0 and 1, its centroid, volume and area), each held within a band at its stated
+// precision; a last pass then moves single values on the eyes as written and checked, for
+// the smallest triangle's area and the surface area. The build reads the shape and cuts
+// the eye.
 #include "builders.h"
 #include "authored.h"
 #include "stream.h"
@@ -998,9 +1000,19 @@ std::vector<double> solve(const Shaper& sh, std::vector<double> x)
                 for (std::size_t i = 0; i < r.size(); ++i)
                     rows[i][j] = (rk[i] - r[i]) / h * sh.scale(cols[j]);
             }
-            std::vector<double> minus(r.size());
-            for (std::size_t i = 0; i < r.size(); ++i)
-                minus[i] = -r[i];
+            // Conditions inside their bands, with nothing moving them, add nothing to the
+            // least change: left out, which keeps the system small.
+            std::vector<double> minus;
+            {
+                std::size_t live = 0;
+                for (std::size_t i = 0; i < r.size(); ++i)
+                    if (r[i] != 0 || std::any_of(rows[i].begin(), rows[i].end(), [](double v) { return v != 0; })) {
+                        rows[live].swap(rows[i]);
+                        minus.push_back(-r[i]);
+                        ++live;
+                    }
+                rows.resize(live);
+            }
             const std::vector<std::vector<double>> gram = gramOf(rows);
             bool moved = false;
             for (int tries = 0; tries < 12 && !moved; ++tries) {
@@ -1176,18 +1188,18 @@ Model eyesOf(const EyeData& d, const std::vector<double>& x)
     return model;
 }
 
-// The last pass, on the eyes as built and checked. Their smallest triangle comes out of the
-// shaping near, not at, its stated area: the pass reaches for it by moving the values that
-// place that triangle's corners, measured on the eyes as written.
+// The last pass, on the eyes as built and checked. Their smallest triangle and surface area
+// come out of the shaping near, not at, their stated values (the four-decimal rounding moves
+// them): the pass reaches for them by moving the values that place that triangle's corners
+// and the dome's heights on ring 3, measured on the eyes as written.
 struct Built {
-    bool holds = false; // every fact the eyes held before still holds (the smallest triangles aside)
+    bool holds = false; // every fact the eyes held before still holds (the smallest triangles and areas aside)
     std::size_t gaps = 0;
-    double miss = 0;       // how far each eye's smallest triangle misses its area, in hundred-thousandths
+    double miss = 0;       // how far each eye's smallest triangle and area miss, in hundred-thousandths
     std::vector<int> near; // the corners of those triangles (positions of the first eye)
     bool areaOff = false;  // an eye's surface area misses too
-    // Known gaps a move must not widen: the stored normals' worst component and angle off
-    // the rule. (The rim's normals' y, listed too, may go lower: the smallest triangle has a
-    // rim corner.)
+    // What a move must not widen: the stored normals' worst component and angle off the
+    // rule (the stated corners' normals sit nearest their bounds).
     std::array<double, 2> listed{};
 };
 
@@ -1245,9 +1257,9 @@ std::vector<double> asKept(std::vector<double> x)
 }
 
 // Moves one value at a time (a departure or cage coordinate of a corner of the smallest
-// triangles) by up to a thousandth, keeping a move only where the eyes still hold
-// every fact they held, show no further known gap, widen neither of the normal rule's, and
-// miss less.
+// triangles, a height on ring 3 while an area misses) by up to a thousandth, keeping a move
+// only where the eyes still hold every fact they held, show no further known gap, widen
+// neither of the normal rule's, and miss less.
 std::vector<double> polishBuilt(const EyeData& d, std::vector<double> x)
 {
     const CutEye e = cut(d.cage, d.flips);
@@ -1256,6 +1268,18 @@ std::vector<double> polishBuilt(const EyeData& d, std::vector<double> x)
     Built now = builtEyes(d, sh.positions(), x);
     if (!now.holds)
         return x;
+    // The pinned positions stay where the solve put them: neither their departures nor the
+    // cage points they are cut from move.
+    std::vector<char> held(x.size(), 0);
+    for (int i : sh.pick(sh.shape(x)).pin) {
+        for (int k = 0; k < 3; ++k)
+            if (sh.departIndex(i, k) >= 0)
+                held[sh.departIndex(i, k)] = 1;
+        for (const auto& [q, w] : e.weights[i])
+            for (int k = 0; k < 3; ++k)
+                if (sh.cageIndex(q, k) >= 0)
+                    held[sh.cageIndex(q, k)] = 1;
+    }
     for (int sweep = 0; sweep < 30 && now.miss > 0; ++sweep) {
         std::vector<int> vars;
         for (int i : now.near) {
@@ -1274,6 +1298,7 @@ std::vector<double> polishBuilt(const EyeData& d, std::vector<double> x)
                     vars.push_back(sh.departIndex(i, 2));
         std::sort(vars.begin(), vars.end());
         vars.erase(std::unique(vars.begin(), vars.end()), vars.end());
+        vars.erase(std::remove_if(vars.begin(), vars.end(), [&](int j) { return held[j] != 0; }), vars.end());
         bool moved = false;
         for (int j : vars)
             for (double step : {1e-3, -1e-3, 3e-4, -3e-4, 1e-4, -1e-4, 5e-5, -5e-5, 2e-5, -2e-5, 1e-5, -1e-5}) {
