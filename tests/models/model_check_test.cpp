@@ -395,6 +395,17 @@ TEST(ModelFacts, TheEyesAndTheSkinFailWhereBroken)
              });
          },
          "normals off the rule by up to"},
+        {"eyes: the dome's highest position 0.0002 farther along x", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) {
+             // Highest along the first eye's axis n.
+             auto h = [&](std::size_t i) { return -0.4005f * rows[i].p[0] - 0.1223f * rows[i].p[1] + 0.9081f * rows[i].p[2]; };
+             std::size_t top = 0;
+             for (std::size_t i = 0; i < 996; ++i)
+                 if (h(i) > h(top))
+                     top = i;
+             atPositionOf(rows, top, [](mg::FRow& r) { r.p[0] += 0.0002f; });
+         },
+         "dome's highest point"},
         {"eyes: a front cap normal 16 degrees from +y", "DrawMeshFigureEyes", DrawMeshFigureEyes,
          [](std::vector<mg::FRow>& rows) {
              atPositionOf(rows, 3 * 320, [](mg::FRow& r) {

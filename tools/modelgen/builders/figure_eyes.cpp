@@ -13,8 +13,8 @@
 // of the eye, of its rings, of its normals and of the cage, counts of texture coordinates
 // past 0 and 1, its centroid, volume and area), each held within a band at its stated
 // precision; a last pass then moves single values on the eyes as written and checked, for
-// the smallest triangle's area and the surface area. The build reads the shape and cuts
-// the eye.
+// the smallest triangle's area, the surface area and the dome's top. The build reads the
+// shape and cuts the eye.
 #include "builders.h"
 #include "authored.h"
 #include "stream.h"
@@ -1188,23 +1188,25 @@ Model eyesOf(const EyeData& d, const std::vector<double>& x)
     return model;
 }
 
-// The last pass, on the eyes as built and checked. Their smallest triangle and surface area
-// come out of the shaping near, not at, their stated values (the four-decimal rounding moves
-// them): the pass reaches for them by moving the values that place that triangle's corners
-// and the dome's heights on ring 3, measured on the eyes as written.
+// The last pass, on the eyes as built and checked. Their smallest triangle, surface area and
+// the dome's top come out of the shaping near, not at, their stated values (the four-decimal
+// rounding moves them): the pass reaches for them by moving the values that place that
+// triangle's corners, the dome's heights on ring 3 and the positions that round above the
+// dome's top, measured on the eyes as written.
 struct Built {
-    bool holds = false; // every fact the eyes held before still holds (the smallest triangles and areas aside)
+    bool holds = false; // every fact the eyes held before still holds (those the pass reaches for aside)
     std::size_t gaps = 0;
-    double miss = 0;       // how far each eye's smallest triangle and area miss, in hundred-thousandths
-    std::vector<int> near; // the corners of those triangles (positions of the first eye)
+    double miss = 0;       // how far the smallest triangles, areas and dome's top miss, in hundred-thousandths
+    std::vector<int> near; // the corners of those triangles and the positions above the dome's top (first eye)
     bool areaOff = false;  // an eye's surface area misses too
     // What a move must not widen: the stored normals' worst component and angle off the
     // rule (the stated corners' normals sit nearest their bounds).
     std::array<double, 2> listed{};
 };
 
-Built builtEyes(const EyeData& d, int np, const std::vector<double>& x)
+Built builtEyes(const EyeData& d, const CutEye& e, const std::vector<double>& x)
 {
+    const int np = static_cast<int>(e.weights.size());
     Built b;
     Model m;
     try {
@@ -1216,9 +1218,10 @@ Built builtEyes(const EyeData& d, int np, const std::vector<double>& x)
     modelSource("DrawMeshFigureEyes", toRows(m), &sent);
     std::vector<std::string> gaps;
     b.holds = true;
+    // The facts the pass reaches for may fail on the way.
     for (const std::string& f : checkModel(*findModel("DrawMeshFigureEyes"), sent, &gaps))
         b.holds &= f.find("no longer shows") != std::string::npos || f.find(" eye smallest triangle: ") != std::string::npos ||
-                   f.find(" eye surface area: ") != std::string::npos;
+                   f.find(" eye surface area: ") != std::string::npos || f.find(" dome's highest point ") != std::string::npos;
     b.gaps = gaps.size();
     const Analysis a = analyse(sent);
     const int tris = static_cast<int>(a.mesh.tri.size()) / 2;
@@ -1245,6 +1248,20 @@ Built builtEyes(const EyeData& d, int np, const std::vector<double>& x)
         for (int c : m.mesh.tri[at])
             b.near.push_back(c % np);
     }
+    // A ring's extreme held finer than the rounding (the dome's top): every written position
+    // of the ring stays within its last digit of it, on its side.
+    for (const EyeData::Extreme& c : d.extremes) {
+        if (c.set < 0 || c.set > 6 || c.axis > 2 || c.tol >= 1e-4)
+            continue;
+        const Vec3 axis = c.axis == 0 ? d.e1 : c.axis == 1 ? d.e2 : d.n;
+        for (int i = 0; i < np; ++i) {
+            const double over = (dot(m.mesh.pos[i] - d.origin, axis) - c.value) * (c.max ? 1 : -1) - c.tol;
+            if (e.ring[i] == c.set && over > 0) {
+                b.miss += over / 0.00001;
+                b.near.push_back(i);
+            }
+        }
+    }
     return b;
 }
 
@@ -1257,15 +1274,15 @@ std::vector<double> asKept(std::vector<double> x)
 }
 
 // Moves one value at a time (a departure or cage coordinate of a corner of the smallest
-// triangles, a height on ring 3 while an area misses) by up to a thousandth, keeping a move
-// only where the eyes still hold every fact they held, show no further known gap, widen
-// neither of the normal rule's, and miss less.
+// triangles or of a position above the dome's top, a height on ring 3 while an area misses)
+// by up to a thousandth, keeping a move only where the eyes still hold every fact they
+// held, show no further known gap, widen neither of the normal rule's, and miss less.
 std::vector<double> polishBuilt(const EyeData& d, std::vector<double> x)
 {
     const CutEye e = cut(d.cage, d.flips);
     const Shaper sh(d, e);
     x = asKept(x);
-    Built now = builtEyes(d, sh.positions(), x);
+    Built now = builtEyes(d, e, x);
     if (!now.holds)
         return x;
     // The pinned positions stay where the solve put them: neither their departures nor the
@@ -1305,7 +1322,7 @@ std::vector<double> polishBuilt(const EyeData& d, std::vector<double> x)
                 std::vector<double> next = x;
                 next[j] += step;
                 next = asKept(next);
-                const Built b = builtEyes(d, sh.positions(), next);
+                const Built b = builtEyes(d, e, next);
                 bool wider = false;
                 for (int k = 0; k < 2; ++k)
                     wider |= b.listed[k] > now.listed[k] + 1e-9;
