@@ -268,6 +268,20 @@ void halveSmallestTriangle(std::vector<mg::FRow>& rows, std::size_t begin)
         }
 }
 
+// The position with the highest v among rows [begin, end): v one unit higher at every row
+// that carries its texture coordinate.
+void topVOneUnitHigher(std::vector<mg::FRow>& rows, std::size_t begin, std::size_t end)
+{
+    std::size_t top = begin;
+    for (std::size_t i = begin; i < end; ++i)
+        if (rows[i].t[1] > rows[top].t[1])
+            top = i;
+    const mg::FRow was = rows[top];
+    for (mg::FRow& r : rows)
+        if (r.t[0] == was.t[0] && r.t[1] == was.t[1])
+            r.t[1] = std::round((was.t[1] + 0.0001f) * 1e4f) / 1e4f;
+}
+
 // The stated facts of the eyes and the skin, each broken alone: the table names it.
 TEST(ModelFacts, TheEyesAndTheSkinFailWhereBroken)
 {
@@ -287,8 +301,9 @@ TEST(ModelFacts, TheEyesAndTheSkinFailWhereBroken)
          [](std::vector<mg::FRow>& rows) { rows[4].n[0] = -0.6481f; }, "row 4 nx"},
         {"eyes: a telling texture coordinate one unit off", "DrawMeshFigureEyes", DrawMeshFigureEyes,
          [](std::vector<mg::FRow>& rows) { atPositionOf(rows, 0, [](mg::FRow& r) { r.t[0] = -0.0703f; }); }, "row 0 s"},
-        {"eyes: the first eye's dome 0.0005 higher at one position", "DrawMeshFigureEyes", DrawMeshFigureEyes,
-         [](std::vector<mg::FRow>& rows) { atPositionOf(rows, 3 * 320, [](mg::FRow& r) { r.p[2] += 0.0098f; }); },
+        {"eyes: one front cap position 0.0168 higher in z (the first eye's centroid 0.0001)", "DrawMeshFigureEyes",
+         DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) { atPositionOf(rows, 3 * 320, [](mg::FRow& r) { r.p[2] += 0.0168f; }); },
          "first eye's centroid z"},
         {"eyes: one position fewer with v above 1", "DrawMeshFigureEyes", DrawMeshFigureEyes,
          [](std::vector<mg::FRow>& rows) {
@@ -346,17 +361,73 @@ TEST(ModelFacts, TheEyesAndTheSkinFailWhereBroken)
          },
          "texture coordinates off the projection:"},
         {"eyes: the front cap's top v one unit higher", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) { topVOneUnitHigher(rows, 3 * 320, 996); }, "front cap's v"},
+        {"eyes: the back cap's top v one unit higher", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) { topVOneUnitHigher(rows, 3 * 28, 3 * 40); }, "back cap's v"},
+        {"eyes: the first eye's highest position one unit higher in z", "DrawMeshFigureEyes", DrawMeshFigureEyes,
          [](std::vector<mg::FRow>& rows) {
-             std::size_t top = 3 * 320;
-             for (std::size_t i = 3 * 320; i < 996; ++i)
-                 if (rows[i].t[1] > rows[top].t[1])
+             std::size_t top = 0;
+             for (std::size_t i = 0; i < 996; ++i)
+                 if (rows[i].p[2] > rows[top].p[2])
                      top = i;
-             const mg::FRow was = rows[top];
+             atPositionOf(rows, top, [](mg::FRow& r) { r.p[2] = std::round((r.p[2] + 0.0001f) * 1e4f) / 1e4f; });
+         },
+         "largest z"},
+        {"eyes: one position more with u below 0", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) {
+             std::size_t least = 0;
+             for (std::size_t i = 0; i < 996; ++i)
+                 if (rows[i].t[0] >= 0 && (rows[least].t[0] < 0 || rows[i].t[0] < rows[least].t[0]))
+                     least = i;
+             const mg::FRow was = rows[least];
              for (mg::FRow& r : rows)
                  if (r.t[0] == was.t[0] && r.t[1] == was.t[1])
-                     r.t[1] = std::round((was.t[1] + 0.0001f) * 1e4f) / 1e4f;
+                     r.t[0] = -0.0001f;
          },
-         "front cap's v"},
+         "positions per eye with u below 0"},
+        {"eyes: one normal three units off the rule in x", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) { atPositionOf(rows, 100, [](mg::FRow& r) { r.n[0] += 0.0003f; }); },
+         "normal component off the rule by 0.0003"},
+        {"eyes: one normal turned a tenth of a degree", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) {
+             atPositionOf(rows, 100, [](mg::FRow& r) {
+                 const float c = std::cos(0.1f * 3.14159265f / 180), s = std::sin(0.1f * 3.14159265f / 180);
+                 const float x = r.n[0], y = r.n[1];
+                 r.n[0] = std::round((c * x - s * y) * 1e4f) / 1e4f;
+                 r.n[1] = std::round((s * x + c * y) * 1e4f) / 1e4f;
+             });
+         },
+         "normals off the rule by up to"},
+        {"eyes: the dome's highest position 0.0002 farther along x", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) {
+             // Highest along the first eye's axis n.
+             auto h = [&](std::size_t i) { return -0.4005f * rows[i].p[0] - 0.1223f * rows[i].p[1] + 0.9081f * rows[i].p[2]; };
+             std::size_t top = 0;
+             for (std::size_t i = 0; i < 996; ++i)
+                 if (h(i) > h(top))
+                     top = i;
+             atPositionOf(rows, top, [](mg::FRow& r) { r.p[0] += 0.0002f; });
+         },
+         "dome's highest point"},
+        {"eyes: a front cap normal 16 degrees from +y", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) {
+             atPositionOf(rows, 3 * 320, [](mg::FRow& r) {
+                 r.n[0] = 0.2756f;
+                 r.n[1] = 0.9613f;
+                 r.n[2] = 0;
+             });
+         },
+         "front cap's normals"},
+        {"eyes: a rim normal with y -0.44", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) {
+             // Row 2 is a rim position (the first quad's corner on ring 1).
+             atPositionOf(rows, 2, [](mg::FRow& r) {
+                 r.n[0] = 0.8979f;
+                 r.n[1] = -0.44f;
+                 r.n[2] = 0;
+             });
+         },
+         "rim's normals' y"},
         {"skin: the hub's rows given another texture coordinate each", "DrawMeshFigureSkin", DrawMeshFigureSkin,
          [](std::vector<mg::FRow>& rows) {
              // The position in the most rows: each of its rows another texture coordinate.

@@ -10,9 +10,11 @@
 // figure_eyes), which writes them to data/figure_eyes_shape.txt: from a first cage on
 // superellipses it moves them, least change first, until the eye meets the conditions the
 // data file lists (positions, texture coordinates and normals of given corners, extremes
-// of the eye, of its rings, of its normals and of the cage, its centroid, volume and area);
-// a last pass then moves single values on the eyes as written and checked, for the smallest
-// triangle's area. The build reads the shape and cuts the eye.
+// of the eye, of its rings, of its normals and of the cage, counts of texture coordinates
+// past 0 and 1, its centroid, volume and area), each held within a band at its stated
+// precision; a last pass then moves single values on the eyes as written and checked, for
+// the smallest triangle's area, the surface area and the dome's top. The build reads the
+// shape and cuts the eye.
 #include "builders.h"
 #include "authored.h"
 #include "stream.h"
@@ -37,12 +39,23 @@ constexpr int kCage = kPole + 1;
 double round4(double v) { return std::round(v * 1e4) / 1e4; }
 // Held to four decimals: within this of the stated value, a position still rounds to it.
 constexpr double kFour = 0.00004;
+// The rule's normal at a stated corner is held this near the stated normal, leaving room
+// for the four-decimal rounding of the positions around it.
+constexpr double kNormalBand = 0.0001;
 // Within this of a stated value, it rounds to it at its number of decimals (with a margin).
 double tolOf(const std::string& word)
 {
     const std::size_t dot = word.find('.');
     const int decimals = dot == std::string::npos ? 0 : static_cast<int>(word.size() - dot - 1);
     return 0.4 * std::pow(10.0, -decimals);
+}
+// A measure within a band of half-width `tol` around its value: nothing inside three
+// quarters of the band, then growing by one per last quarter, so that a residual of 1 is
+// the band's edge.
+double band(double off, double tol)
+{
+    const double inner = 0.75 * tol;
+    return off > inner ? (off - inner) / (tol - inner) : off < -inner ? (off + inner) / (tol - inner) : 0;
 }
 double axisOf(const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 double& axisOf(Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
@@ -87,6 +100,15 @@ struct EyeData {
     Vec3 mirrorFirst; // a position whose mirror comes out one unit higher in z
     double exactShare = 1; // the share of normal components that are exactly the rule's
     double smallestArea = 0; // of each eye's smallest triangle
+    std::vector<std::pair<int, int>> flips; // cage edges whose edge quad takes the other diagonal
+    // So many positions of an eye have u or v below or above a value.
+    struct Count {
+        int axis; // 3 u, 4 v
+        bool below;
+        double at;
+        int want;
+    };
+    std::vector<Count> counts;
 };
 
 Vec3 vec(const ContentLine& l, std::size_t at) { return {l.number(at), l.number(at + 1), l.number(at + 2)}; }
@@ -248,6 +270,20 @@ EyeData readEyes(const std::string& path)
     d.mirrorFirst = vec(mh, 1);
     d.exactShare = f.one("exactnormals").number(0);
     d.smallestArea = f.one("smallesttriangle").number(0);
+    for (const ContentLine* l : f.all("texcount")) {
+        f.need(*l, 4);
+        const std::string& w = l->words[0];
+        if ((w != "u" && w != "v") || (l->words[1] != "below" && l->words[1] != "above"))
+            f.fail(*l, "expected u or v, then below or above");
+        d.counts.push_back({w == "u" ? 3 : 4, l->words[1] == "below", l->number(2), static_cast<int>(l->number(3))});
+    }
+    for (const ContentLine* l : f.all("flip")) {
+        f.need(*l, 2);
+        const double p = l->number(0), q = l->number(1);
+        if (p != std::floor(p) || q != std::floor(q) || p < 0 || q < 0 || p >= kCage || q >= kCage || p == q)
+            f.fail(*l, "expected two cage points 0 to 42");
+        d.flips.push_back({static_cast<int>(std::min(p, q)), static_cast<int>(std::max(p, q))});
+    }
     return d;
 }
 
@@ -265,7 +301,7 @@ int B(int s) { return (s + kSectors) % kSectors; }
 int M(int s) { return kSectors + (s + kSectors) % kSectors; }
 int F(int s) { return 2 * kSectors + (s + kSectors) % kSectors; }
 
-CutEye cut(const Vec3* cage)
+CutEye cut(const Vec3* cage, const std::vector<std::pair<int, int>>& flips)
 {
     CutEye e;
     // Faces: the back cap, the quads behind and in front of the middle ring, the front triangles.
@@ -335,7 +371,10 @@ CutEye cut(const Vec3* cage)
             return;
         edgeDone[{std::min(p, q), std::max(p, q)}] = true;
         const int f1 = edgeFace.at({p, q}), f2 = edgeFace.at({q, p});
-        quad(at(f1, q), at(f1, p), at(f2, p), at(f2, q));
+        if (std::find(flips.begin(), flips.end(), std::make_pair(std::min(p, q), std::max(p, q))) != flips.end())
+            quad(at(f1, p), at(f2, p), at(f2, q), at(f1, q));
+        else
+            quad(at(f1, q), at(f1, p), at(f2, p), at(f2, q));
     };
     // The vertex polygon of cage point p: one corner in each face around it, walking from a
     // face to the one that holds p -> (p's predecessor in the face before).
@@ -547,7 +586,19 @@ public:
         int smallest = 0;             // the smallest triangle of the first eye
         std::vector<int> capped;      // dome positions held at the largest departure
         std::vector<std::pair<int, int>> texHeld; // (position, axis 3 or 4) held at their tolerance
+        struct Counted {
+            int count, position;
+            bool in; // counted, or held out
+        };
+        std::vector<Counted> counted; // positions near a counted value's threshold
     };
+
+    // How far a position lies inside (negative) or outside a count's side of its value.
+    double countKey(const Shape& s, const EyeData::Count& c, int i) const
+    {
+        const double t = c.axis == 3 ? s.tex[i].u : s.tex[i].v;
+        return c.below ? t - c.at : c.at - t;
+    }
 
     double measure(const Shape& s, const EyeData::Extreme& c, int i) const
     {
@@ -615,6 +666,17 @@ public:
                 p.smallest = t;
             }
         }
+        // The counted positions: the `want` deepest inside, the others out, each a rounding
+        // unit clear of the value.
+        for (std::size_t k = 0; k < d_.counts.size(); ++k) {
+            std::vector<std::pair<double, int>> keys;
+            for (int i = 0; i < np_; ++i)
+                keys.push_back({countKey(s, d_.counts[k], i), i});
+            std::stable_sort(keys.begin(), keys.end());
+            for (std::size_t j = 0; j < keys.size(); ++j)
+                if (std::fabs(keys[j].first) < 0.05)
+                    p.counted.push_back({static_cast<int>(k), keys[j].second, static_cast<int>(j) < d_.counts[k].want});
+        }
         // Departures and texture offsets past their bounds are held at them.
         for (int i : depart_) {
             if (length(s.frame[i] - s.rule[i]) > 0.965 * d_.departure)
@@ -660,33 +722,33 @@ public:
         };
         for (std::size_t k = 0; k < d_.extremes.size(); ++k) {
             const EyeData::Extreme& c = d_.extremes[k];
-            r.push_back(c.bound ? 0 : (measure(s, c, p.extreme[k]) - c.value) / (c.tol));
+            r.push_back(c.bound ? 0 : band(measure(s, c, p.extreme[k]) - c.value, c.tol));
             name("extreme set " + std::to_string(c.set) + " axis " + std::to_string(c.axis) + (c.max ? " max" : " min"));
         }
         // The others near an extreme stay on its side of the value.
         for (const auto& [k, i] : p.near) {
             const EyeData::Extreme& c = d_.extremes[k];
             const double over = (measure(s, c, i) - c.value) * (c.max ? 1 : -1);
-            r.push_back(std::max(0.0, over) / c.tol);
+            r.push_back(std::max(0.0, band(over, c.tol)));
         }
         name("near extremes");
         for (std::size_t k = 0; k < d_.pins.size(); ++k)
             for (int axis = 0; axis < 3; ++axis)
-                r.push_back((axisOf(s.pos[p.pin[k]], axis) - axisOf(d_.pins[k].p, axis)) / (0.1 * kFour));
+                r.push_back(band(axisOf(s.pos[p.pin[k]], axis) - axisOf(d_.pins[k].p, axis), kFour));
         name("pin");
         for (std::size_t k = 0; k < d_.told.size(); ++k) {
             const EyeData::Told& t = d_.told[k];
             const int i = told_[k].first + (told_[k].second ? np_ : 0);
             if (t.what == 0) {
                 for (int axis = 0; axis < 3; ++axis)
-                    r.push_back((axisOf(s.pos[i], axis) - axisOf(t.value, axis)) / (0.1 * kFour));
+                    r.push_back(band(axisOf(s.pos[i], axis) - axisOf(t.value, axis), kFour));
             } else if (t.what == 1) {
-                r.push_back((s.tex[told_[k].first].u - t.value.x) / (0.1 * kFour));
-                r.push_back((s.tex[told_[k].first].v - t.value.y) / (0.1 * kFour));
+                r.push_back(band(s.tex[told_[k].first].u - t.value.x, kFour));
+                r.push_back(band(s.tex[told_[k].first].v - t.value.y, kFour));
             } else {
                 const Vec3 nn = normalAt(s.pos, i);
                 for (int axis = 0; axis < 3; ++axis)
-                    r.push_back((axisOf(nn, axis) - axisOf(t.value, axis)) / (0.00015));
+                    r.push_back(band(axisOf(nn, axis) - axisOf(t.value, axis), kNormalBand));
             }
             name("told " + std::to_string(t.tri) + " " + std::to_string(t.corner) + " " + std::to_string(t.what));
         }
@@ -695,7 +757,7 @@ public:
         for (int i = 0; i < np_; ++i)
             c = c + s.pos[i] * (1.0 / np_);
         for (int axis = 0; axis < 3; ++axis)
-            r.push_back((axisOf(c, axis) - axisOf(d_.centroid, axis)) / (0.00003));
+            r.push_back(band(axisOf(c, axis) - axisOf(d_.centroid, axis), kFour));
         double ma = 0, mb = 0, ab = 0;
         for (int i = 0; i < np_; ++i)
             if (e_.ring[i] == 1) {
@@ -705,9 +767,9 @@ public:
         for (int i = 0; i < np_; ++i)
             if (e_.ring[i] == 1)
                 ab += (s.frame[i].x - ma) * (s.frame[i].y - mb) / 28;
-        r.push_back((ma) / (0.00003));
-        r.push_back((mb) / (0.00003));
-        r.push_back((ab) / (0.0003));
+        r.push_back(band(ma, kFour));
+        r.push_back(band(mb, kFour));
+        r.push_back(band(ab, 0.0004));
         name("centroid, rim");
         // Volume, area, the smallest triangle.
         double vol = 0, surf = 0;
@@ -716,9 +778,9 @@ public:
             vol += dot(s.pos[tr[0]], cross(s.pos[tr[1]], s.pos[tr[2]])) / 6;
             surf += area(s, t);
         }
-        r.push_back((vol - d_.volume) / (0.004));
-        r.push_back((surf - d_.area) / (0.0002));
-        r.push_back((area(s, p.smallest) - d_.smallest) / (0.000002));
+        r.push_back(band(vol - d_.volume, 0.004));
+        r.push_back(band(surf - d_.area, 0.0004));
+        r.push_back(band(area(s, p.smallest) - d_.smallest, 0.000004));
         // The picture's centre on the front cap.
         for (int t = 320; t < 332; ++t) {
             const auto& tr = tris_[t];
@@ -730,7 +792,7 @@ public:
                 continue;
             const Vec3 c = s.pos[tr[0]] + (s.pos[tr[1]] - s.pos[tr[0]]) * l1 + (s.pos[tr[2]] - s.pos[tr[0]]) * l2;
             for (int axis = 0; axis < 3; ++axis)
-                r.push_back((axisOf(c, axis) - axisOf(d_.pictureCentre, axis)) / 0.003);
+                r.push_back(band(axisOf(c, axis) - axisOf(d_.pictureCentre, axis), 0.004));
             break;
         }
         name("volume area smallest");
@@ -755,6 +817,11 @@ public:
             r.push_back(std::max(0.0, length(dv) - 0.965 * d_.departure) / 1e-5);
         }
         name("capped");
+        for (const Pick::Counted& c : p.counted) {
+            const double key = countKey(s, d_.counts[c.count], c.position);
+            r.push_back((c.in ? std::max(0.0, key + 0.0001) : std::max(0.0, 0.0001 - key)) / kFour);
+        }
+        name("counted");
         for (const auto& [i, axis] : p.texHeld) {
             const double hold = texHold(i, axis);
             const double off = texOffset(s, i, axis);
@@ -933,9 +1000,19 @@ std::vector<double> solve(const Shaper& sh, std::vector<double> x)
                 for (std::size_t i = 0; i < r.size(); ++i)
                     rows[i][j] = (rk[i] - r[i]) / h * sh.scale(cols[j]);
             }
-            std::vector<double> minus(r.size());
-            for (std::size_t i = 0; i < r.size(); ++i)
-                minus[i] = -r[i];
+            // Conditions inside their bands, with nothing moving them, add nothing to the
+            // least change: left out, which keeps the system small.
+            std::vector<double> minus;
+            {
+                std::size_t live = 0;
+                for (std::size_t i = 0; i < r.size(); ++i)
+                    if (r[i] != 0 || std::any_of(rows[i].begin(), rows[i].end(), [](double v) { return v != 0; })) {
+                        rows[live].swap(rows[i]);
+                        minus.push_back(-r[i]);
+                        ++live;
+                    }
+                rows.resize(live);
+            }
             const std::vector<std::vector<double>> gram = gramOf(rows);
             bool moved = false;
             for (int tries = 0; tries < 12 && !moved; ++tries) {
@@ -986,7 +1063,7 @@ Model eyesOf(const EyeData& d, const std::vector<double>& x)
 {
     CutEye e;
     {
-        e = cut(Shaper(d, cut(d.cage)).shape(x).cage);
+        e = cut(Shaper(d, cut(d.cage, d.flips)).shape(x).cage, d.flips);
         // The front triangles run by their ring-6 corner as placed, departures included.
         const Shaper::Shape placed = Shaper(d, e).shape(x);
         auto frontA = [&](const std::array<int, 3>& t) {
@@ -1111,22 +1188,25 @@ Model eyesOf(const EyeData& d, const std::vector<double>& x)
     return model;
 }
 
-// The last pass, on the eyes as built and checked. Their smallest triangle comes out of the
-// shaping near, not at, its stated area: the pass reaches for it by moving the values that
-// place that triangle's corners, measured on the eyes as written.
+// The last pass, on the eyes as built and checked. Their smallest triangle, surface area and
+// the dome's top come out of the shaping near, not at, their stated values (the four-decimal
+// rounding moves them): the pass reaches for them by moving the values that place that
+// triangle's corners, the dome's heights on ring 3 and the positions that round above the
+// dome's top, measured on the eyes as written.
 struct Built {
-    bool holds = false; // every fact the eyes held before still holds (the smallest triangles aside)
+    bool holds = false; // every fact the eyes held before still holds (those the pass reaches for aside)
     std::size_t gaps = 0;
-    double miss = 0;       // how far each eye's smallest triangle misses its area, in hundred-thousandths
-    std::vector<int> near; // the corners of those triangles (positions of the first eye)
-    // Known gaps a move must not widen: the stored normals' worst component and angle off
-    // the rule. (The rim's normals' y, listed too, may go lower: the smallest triangle has a
-    // rim corner.)
+    double miss = 0;       // how far the smallest triangles, areas and dome's top miss, in hundred-thousandths
+    std::vector<int> near; // the corners of those triangles and the positions above the dome's top (first eye)
+    bool areaOff = false;  // an eye's surface area misses too
+    // What a move must not widen: the stored normals' worst component and angle off the
+    // rule (the stated corners' normals sit nearest their bounds).
     std::array<double, 2> listed{};
 };
 
-Built builtEyes(const EyeData& d, int np, const std::vector<double>& x)
+Built builtEyes(const EyeData& d, const CutEye& e, const std::vector<double>& x)
 {
+    const int np = static_cast<int>(e.weights.size());
     Built b;
     Model m;
     try {
@@ -1138,8 +1218,10 @@ Built builtEyes(const EyeData& d, int np, const std::vector<double>& x)
     modelSource("DrawMeshFigureEyes", toRows(m), &sent);
     std::vector<std::string> gaps;
     b.holds = true;
+    // The facts the pass reaches for may fail on the way.
     for (const std::string& f : checkModel(*findModel("DrawMeshFigureEyes"), sent, &gaps))
-        b.holds &= f.find("no longer shows") != std::string::npos || f.find(" eye smallest triangle: ") != std::string::npos;
+        b.holds &= f.find("no longer shows") != std::string::npos || f.find(" eye smallest triangle: ") != std::string::npos ||
+                   f.find(" eye surface area: ") != std::string::npos || f.find(" dome's highest point ") != std::string::npos;
     b.gaps = gaps.size();
     const Analysis a = analyse(sent);
     const int tris = static_cast<int>(a.mesh.tri.size()) / 2;
@@ -1158,8 +1240,27 @@ Built builtEyes(const EyeData& d, int np, const std::vector<double>& x)
                 at = t;
             }
         b.miss += std::max(0.0, std::fabs(smallest - d.smallestArea) - 0.000004) / 0.00001;
+        Mesh one{a.mesh.pos, {}};
+        one.tri.assign(a.mesh.tri.begin() + eye * tris, a.mesh.tri.begin() + (eye + 1) * tris);
+        const double areaMiss = std::max(0.0, std::fabs(surfaceArea(one) - d.area) - 0.0004) / 0.00001;
+        b.miss += areaMiss;
+        b.areaOff |= areaMiss > 0;
         for (int c : m.mesh.tri[at])
             b.near.push_back(c % np);
+    }
+    // A ring's extreme held finer than the rounding (the dome's top): every written position
+    // of the ring stays within its last digit of it, on its side.
+    for (const EyeData::Extreme& c : d.extremes) {
+        if (c.set < 0 || c.set > 6 || c.axis > 2 || c.tol >= 1e-4)
+            continue;
+        const Vec3 axis = c.axis == 0 ? d.e1 : c.axis == 1 ? d.e2 : d.n;
+        for (int i = 0; i < np; ++i) {
+            const double over = (dot(m.mesh.pos[i] - d.origin, axis) - c.value) * (c.max ? 1 : -1) - c.tol;
+            if (e.ring[i] == c.set && over > 0) {
+                b.miss += over / 0.00001;
+                b.near.push_back(i);
+            }
+        }
     }
     return b;
 }
@@ -1173,17 +1274,29 @@ std::vector<double> asKept(std::vector<double> x)
 }
 
 // Moves one value at a time (a departure or cage coordinate of a corner of the smallest
-// triangles) by up to a thousandth, keeping a move only where the eyes still hold
-// every fact they held, show no further known gap, widen neither of the normal rule's, and
-// miss less.
+// triangles or of a position above the dome's top, a height on ring 3 while an area misses)
+// by up to a thousandth, keeping a move only where the eyes still hold every fact they
+// held, show no further known gap, widen neither of the normal rule's, and miss less.
 std::vector<double> polishBuilt(const EyeData& d, std::vector<double> x)
 {
-    const CutEye e = cut(d.cage);
+    const CutEye e = cut(d.cage, d.flips);
     const Shaper sh(d, e);
     x = asKept(x);
-    Built now = builtEyes(d, sh.positions(), x);
+    Built now = builtEyes(d, e, x);
     if (!now.holds)
         return x;
+    // The pinned positions stay where the solve put them: neither their departures nor the
+    // cage points they are cut from move.
+    std::vector<char> held(x.size(), 0);
+    for (int i : sh.pick(sh.shape(x)).pin) {
+        for (int k = 0; k < 3; ++k)
+            if (sh.departIndex(i, k) >= 0)
+                held[sh.departIndex(i, k)] = 1;
+        for (const auto& [q, w] : e.weights[i])
+            for (int k = 0; k < 3; ++k)
+                if (sh.cageIndex(q, k) >= 0)
+                    held[sh.cageIndex(q, k)] = 1;
+    }
     for (int sweep = 0; sweep < 30 && now.miss > 0; ++sweep) {
         std::vector<int> vars;
         for (int i : now.near) {
@@ -1195,15 +1308,21 @@ std::vector<double> polishBuilt(const EyeData& d, std::vector<double> x)
                     if (w > 0 && sh.cageIndex(q, k) >= 0)
                         vars.push_back(sh.cageIndex(q, k));
         }
+        // The surface area: the dome's heights in the middle of the eye.
+        if (now.areaOff)
+            for (int i = 0; i < sh.positions(); ++i)
+                if (e.ring[i] == 3)
+                    vars.push_back(sh.departIndex(i, 2));
         std::sort(vars.begin(), vars.end());
         vars.erase(std::unique(vars.begin(), vars.end()), vars.end());
+        vars.erase(std::remove_if(vars.begin(), vars.end(), [&](int j) { return held[j] != 0; }), vars.end());
         bool moved = false;
         for (int j : vars)
             for (double step : {1e-3, -1e-3, 3e-4, -3e-4, 1e-4, -1e-4, 5e-5, -5e-5, 2e-5, -2e-5, 1e-5, -1e-5}) {
                 std::vector<double> next = x;
                 next[j] += step;
                 next = asKept(next);
-                const Built b = builtEyes(d, sh.positions(), next);
+                const Built b = builtEyes(d, e, next);
                 bool wider = false;
                 for (int k = 0; k < 2; ++k)
                     wider |= b.listed[k] > now.listed[k] + 1e-9;
@@ -1229,7 +1348,7 @@ std::string authorFigureEyes(const std::string& dataDir)
     const EyeData d = readEyes(dataDir + "/figure_eyes.txt");
     // The emission order follows the cage (where the caps' strips start, how the front
     // triangles run): solved again while the solved cage orders the eye otherwise.
-    CutEye e = cut(d.cage);
+    CutEye e = cut(d.cage, d.flips);
     std::vector<double> x;
     {
         Shaper sh(d, e);
@@ -1237,7 +1356,7 @@ std::string authorFigureEyes(const std::string& dataDir)
     }
     for (int pass = 0; pass < 4; ++pass) {
         const Shaper before(d, e);
-        CutEye again = cut(before.shape(x).cage);
+        CutEye again = cut(before.shape(x).cage, d.flips);
         if (again.tris == e.tris)
             break;
         e = std::move(again);
@@ -1274,7 +1393,7 @@ Model buildFigureEyes(const std::string& dataDir)
     const EyeData d = readEyes(dataDir + "/figure_eyes.txt");
     const ContentFile shapeFile(dataDir + "/" + kShapeFile);
     checkMadeFrom(shapeFile, dataDir, "figure_eyes");
-    return eyesOf(d, Shaper(d, cut(d.cage)).read(shapeFile));
+    return eyesOf(d, Shaper(d, cut(d.cage, d.flips)).read(shapeFile));
 }
 
 } // namespace mg

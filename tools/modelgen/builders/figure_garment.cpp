@@ -303,6 +303,16 @@ struct Figures {
         const double out = value[f] < lo[f] ? value[f] - lo[f] : value[f] > hi[f] ? value[f] - hi[f] : 0;
         return aim[f] ? out + pull * (value[f] - 0.5 * (lo[f] + hi[f])) : out;
     }
+    // The sum of the squared residuals, each in its figure's unit.
+    double merit() const
+    {
+        double m = 0;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const double r = residual(i) / unit[i];
+            m += r * r;
+        }
+        return m;
+    }
 };
 
 // The garment's surface as a function of its 80 cage points, with every figure its data
@@ -696,14 +706,6 @@ std::vector<Vec3> solveCage(CageSolve& solve, const std::vector<Vec3>& layout)
                 f.value[i] += shift[i];
         return f;
     };
-    auto merit = [](const Figures& f) {
-        double m = 0;
-        for (std::size_t i = 0; i < f.value.size(); ++i) {
-            const double r = f.residual(i) / f.unit[i];
-            m += r * r;
-        }
-        return m;
-    };
     // Whether the rounded positions hold every figure; if not, the shift that makes up for
     // the rounding.
     auto roundingHolds = [&]() {
@@ -727,7 +729,7 @@ std::vector<Vec3> solveCage(CageSolve& solve, const std::vector<Vec3>& layout)
             std::vector<double> next = x;
             for (int v = 0; v < 240; ++v)
                 next[v] += dx[v];
-            if (merit(eval(next)) < m0) {
+            if (eval(next).merit() < m0) {
                 x = next;
                 better = true;
             }
@@ -747,7 +749,7 @@ std::vector<Vec3> solveCage(CageSolve& solve, const std::vector<Vec3>& layout)
             if (it % 10 == 9)
                 solve.settle(solve.positions(cageOf(x)));
             const Figures f = eval(x);
-            const double m0 = merit(f);
+            const double m0 = f.merit();
             std::vector<std::size_t> active;
             for (std::size_t i = 0; i < f.value.size(); ++i)
                 if (f.residual(i) != 0)
@@ -782,7 +784,7 @@ std::vector<Vec3> solveCage(CageSolve& solve, const std::vector<Vec3>& layout)
             for (int it = 0; it < 200; ++it) {
                 solve.settle(solve.positions(cageOf(x)));
                 const Figures f = eval(x);
-                const double m0 = merit(f);
+                const double m0 = f.merit();
                 std::vector<std::size_t> active;
                 std::size_t out = 0;
                 for (std::size_t i = 0; i < f.value.size(); ++i) {
@@ -853,14 +855,6 @@ std::vector<Vec3> finishCage(CageSolve& solve, const std::vector<Vec3>& start, b
                 f.unit[i] /= kKeep;
         return f;
     };
-    auto merit = [](const Figures& f) {
-        double m = 0;
-        for (std::size_t i = 0; i < f.value.size(); ++i) {
-            const double r = f.residual(i) / f.unit[i];
-            m += r * r;
-        }
-        return m;
-    };
     // First with what holds held ten times as hard as what is reached for, then thirty: the
     // second pass brings back what the first let slip.
     for (const double keep : {10.0, 30.0}) {
@@ -868,7 +862,7 @@ std::vector<Vec3> finishCage(CageSolve& solve, const std::vector<Vec3>& start, b
         double mu = 1e-3;
         for (int it = 0; it < 200; ++it) {
             const Figures f = eval(x);
-            const double m0 = merit(f);
+            const double m0 = f.merit();
             std::vector<std::size_t> active;
             for (std::size_t i = 0; i < f.value.size(); ++i)
                 if (f.residual(i) != 0)
@@ -922,7 +916,7 @@ std::vector<Vec3> finishCage(CageSolve& solve, const std::vector<Vec3>& start, b
                 std::vector<double> next = x;
                 for (int v = 0; v < 240; ++v)
                     next[v] += dx[v];
-                if (merit(eval(next)) < m0) {
+                if (eval(next).merit() < m0) {
                     x = next;
                     better = true;
                 }

@@ -610,30 +610,12 @@ ModelExpect expectFigureEyes()
     // component within 0.00022).
     e.normalRule = {kA, Mat3{}, 0.02, 0.01};
     e.facts = eyeFacts;
-    // Not reached by the shaping (modelgen_author figure_eyes): the solver leaves these
-    // within a few units of their last digit. The normal at the rim's telling corner
-    // (-10.8836, 52.4507, 6.3241) stays 0.0007 off the rule in the stated frame; with it the
-    // rim's normals, the cage's and rings' upper extremes and the counts near the picture's
-    // edges. That normal follows from the five triangles at its corner, whose other corners
-    // are three telling corners, one rim position and two back-cap positions, the last three
-    // held in their planes and within 0.0004 of the halfway rule (the back ring's points 0
-    // and 1 fixed by the telling corners up to the dome's departures): with the rim one
-    // anywhere within 0.4 of its place and the back-cap ones within 0.0071, its worst
-    // component is still 0.00026 off. The edge quad between back point 1 and middle point 1
-    // is cut along the diagonal that leaves the corner no dome position; cut along the other
-    // (ours to choose), the solve brings it to 0.00029 but misses v's top, the rim's and
-    // front cap's v, the cage's front ring b and the second eye's area by a unit each.
-    e.gaps = {"largest z",
-              "normals off the rule by up to",
-              "ring ranges off the table",
-              "dome's highest point",
-              "cage's back ring b",
-              "cage's middle ring b",
-              "positions per eye with u below 0",
-              "back cap's v",
-              "normal component off the rule",
-              "front cap's normals",
-              "rim's normals' y"};
+    // Not reached by the shaping (modelgen_author figure_eyes): the b tops at the top of the
+    // eye. The rim's highest position must also be the eye's highest in y and in v (v 1.0149
+    // with y at most 53.4123 holds only at a 0.145 to 0.164, b 2.5465 to 2.5475), and the
+    // rings' and the recovered cage's b tops pull against it: the solve leaves the rim's top
+    // (2.5483) and ring 5's and the middle ring's a unit high, ring 3's and the back ring's low.
+    e.gaps = {"ring ranges off the table", "cage's back ring b", "cage's middle ring b"};
     return e;
 }
 
