@@ -571,6 +571,21 @@ void mirrorHairRightHalf(std::vector<mg::FRow>& rows)
             }
 }
 
+// Every row whose position lies in the box (lo, hi) moved by d: a fixture that survives the
+// content moving by hundredths, where one position stands alone in the box.
+void moveWithin(std::vector<mg::FRow>& rows, mg::Vec3 lo, mg::Vec3 hi, mg::Vec3 d)
+{
+    int moved = 0;
+    for (mg::FRow& r : rows)
+        if (r.p[0] > lo.x && r.p[0] < hi.x && r.p[1] > lo.y && r.p[1] < hi.y && r.p[2] > lo.z && r.p[2] < hi.z) {
+            r.p[0] += static_cast<float>(d.x);
+            r.p[1] += static_cast<float>(d.y);
+            r.p[2] += static_cast<float>(d.z);
+            ++moved;
+        }
+    EXPECT_GT(moved, 0) << "no position in the fixture's box";
+}
+
 void shiftAll(std::vector<mg::FRow>& rows, mg::Vec3 d)
 {
     for (mg::FRow& r : rows) {
@@ -852,6 +867,17 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
          DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) { changeAt(rows, {19.215, 37.1462, -12.5162}, {-1.1, 1.0, 0}); },
          "no position at (19.215, 37.1462, -12.5162)"},
+        {"hair: the right half's rim behind the ear raised out of the sides' group", "DrawMeshFigureHair",
+         DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { moveWithin(rows, {18, 45.9f, -14.6f}, {18.8f, 46.1777f, -13.7f}, {0, 0.2, 0}); },
+         "positions off the symmetry in the sides behind the ears: 15 instead of 16"},
+        {"hair: a right-half position behind the ear 0.2 lower", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { moveWithin(rows, {18.5f, 44.5f, -11.5f}, {20, 45.5f, -10.3f}, {0, -0.2, 0}); },
+         "pairs behind the ears about 1.1 apart in x and 1.0 in y: 1 instead of 2"},
+        {"hair: a right-half position behind the ear 0.1 nearer its partner's image", "DrawMeshFigureHair",
+         DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { moveWithin(rows, {18.5f, 40.5f, -14.5f}, {20, 42, -13.4f}, {0.1, 0, 0}); },
+         "pairs behind the ears about 1.1 apart in x and 1.0 in y: 1 instead of 2"},
         {"hair: the fringe's face point textured without its offset", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) {
              const float own[2] = {0.9468f, 0.4126f};
@@ -1031,6 +1057,8 @@ TEST(Figure, ItsModelsFitTogether)
         {"the hair 3 units down", "DrawMeshFigureHair", {0, -3, 0}, "hair positions inside the skin from y"},
         {"the hair 4 units down", "DrawMeshFigureHair", {0, -4, 0}, "skin positions of the face behind the hair"},
         {"the hair 6 units forward and 5 across", "DrawMeshFigureHair", {5, 0, 6}, "a temple lock comes within"},
+        {"the hair 3 units up", "DrawMeshFigureHair", {0, 3, 0}, "back and top of the head not covered by the hair"},
+        {"the hair 3 units across", "DrawMeshFigureHair", {3, 0, 0}, "back and top of the head not covered by the hair"},
         {"the wings 20 units forward", "DrawMeshFigureWings", {0, 0, 20}, "inside"},
         {"the garment 6 units toward the back", "DrawMeshFigureGarment", {0, 0, -6}, "into the skin"},
         {"the garment 6 units toward the back", "DrawMeshFigureGarment", {0, 0, -6},

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -731,6 +732,9 @@ std::string authorFigureHair(const std::string& dataDir)
         text += madeFromLine(dataDir, "figure_hair.txt");
         return text + hairShapeText(s, cage, pos);
     }
+    // Every fact the last solve missed, not only the first: a data change often breaks several.
+    for (const std::string& b : broken)
+        std::fprintf(stderr, "modelgen_author: figure hair: missed: %s\n", b.c_str());
     throw std::runtime_error("figure hair: no solve meets every fact that is not a known gap; the last missed " +
                              std::to_string(broken.size()) + ", the first: " + broken.front());
 }

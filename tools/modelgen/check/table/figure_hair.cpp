@@ -514,6 +514,18 @@ void shapeFacts(const Analysis& a, const std::vector<Fan>& fans, const std::map<
                 inset += u.y == v.y && u.z == v.z && std::fabs((2 * kMirror - u.x) - v.x - 0.3688) <= kWideSlack;
             }
         rep.equal(inset, 6, kName + " right-half positions 0.3688 nearer the plane than their partner's image");
+        // And two pairs there about 1.1 apart in x and a unit in y (each to its last digit).
+        int apart = 0;
+        for (const auto& [p, q] : partner)
+            if (p != q) {
+                const Vec3 u = m.pos[p], v = m.pos[q];
+                const bool sides = std::fabs(u.x) >= 16.4953 - kWideSlack && std::fabs(u.x) <= 20.7127 + kWideSlack &&
+                                   u.y >= 37.1462 - kWideSlack && u.y <= 46.1777 + kWideSlack &&
+                                   u.z >= -15.1363 - kWideSlack && u.z <= -9.9634 + kWideSlack;
+                apart += sides && std::fabs(std::fabs((2 * kMirror - u.x) - v.x) - 1.1) <= 0.05 &&
+                         std::fabs(std::fabs(v.y - u.y) - 1.0) <= 0.05;
+            }
+        rep.equal(apart, 2, kName + " pairs behind the ears about 1.1 apart in x and 1.0 in y");
     }
 
     // Texture coordinates: the side projection of the position less its offset; 341 with
@@ -839,15 +851,15 @@ ModelExpect expectFigureHair()
     e.facts = hairFacts;
     // What the rebuilt shell does not meet yet: the telling normals, the centre of volume (its
     // x), the triangle and fold ranges (and the 160-degree corner and normal at (19.215,
-    // 37.1462, -12.5162)), the texture offset regions, and the symmetry groups down the back of
-    // the head and behind the ears as stated.
+    // 37.1462, -12.5162)), the texture offset regions, and the symmetry group down the back of
+    // the head as stated.
     e.gaps = {"row 0 n", "row 1 n", "row 2 n", "row 4 n", "row 382 n", "row 1560 n", "row 1561 n", "row 1562 n",
               "row 3119 n", "centre of the enclosed volume", "normals on the mirror plane",
               "normal at (19.215, 37.1462, -12.5162)", "widest angle at (19.215, 37.1462, -12.5162)",
               "smallest triangle area", "largest triangle area",
               "smallest interior angle", "largest interior angle", "shortest edge", "longest edge",
               "edges folded by more than 90 degrees", "sharpest fold",
-              "positions off the symmetry in the strip", "positions off the symmetry in the sides",
+              "positions off the symmetry in the strip",
               "positions off the symmetry within the four groups",
               "positions without a texture offset",
               "positions with the offset of the", "back of the cap: ", "front of the tail: ",
