@@ -1031,6 +1031,7 @@ TEST(Figure, ItsModelsFitTogether)
         {"the hair 3 units down", "DrawMeshFigureHair", {0, -3, 0}, "hair positions inside the skin from y"},
         {"the hair 4 units down", "DrawMeshFigureHair", {0, -4, 0}, "skin positions of the face behind the hair"},
         {"the hair 6 units forward and 5 across", "DrawMeshFigureHair", {5, 0, 6}, "a temple lock comes within"},
+        {"the hair 1 unit forward", "DrawMeshFigureHair", {0, 0, 1}, "back and top of the head not covered by the hair"},
         {"the wings 20 units forward", "DrawMeshFigureWings", {0, 0, 20}, "inside"},
         {"the garment 6 units toward the back", "DrawMeshFigureGarment", {0, 0, -6}, "into the skin"},
         {"the garment 6 units toward the back", "DrawMeshFigureGarment", {0, 0, -6},

@@ -22,13 +22,10 @@ const char* const kFigureModels[5] = {"DrawMeshFigureSkin", "DrawMeshFigureEyes"
 //   standing higher would make room (at b 0.4 the same plane leaves 0.8421). The openings
 //   are fitted to show the stated part of the eyes' picture instead, which leaves the dome
 //   up to 0.869 in front (fits that held it to 0.865 stopped short of u 0.945);
-// - the hair's positions inside the skin;
-// - the skin of the back of the head showing through the hair at three positions (13 before the
-//   hair's positions were solved).
+// - the hair's positions inside the skin.
 const std::vector<std::string> kFigureGaps = {
     "behind their openings' planes",
     "hair positions inside the skin: ",
-    "back and top of the head not covered by the hair: ",
 };
 
 namespace {
