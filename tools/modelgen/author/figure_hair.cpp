@@ -183,6 +183,16 @@ struct Solve {
     std::vector<int> lowest, highest;
     std::vector<double> slopeMargin;
     std::vector<SkinSide> skin;
+    // A skin position of the back and top of the head kept behind the hair's outer wall: the
+    // point of a hair triangle (its corners' weights) its outward line meets, at least
+    // kCover out along that line.
+    struct Cover {
+        Vec3 at, out;
+        int corner[3];
+        double w[3];
+    };
+    std::vector<Cover> covers;
+    static constexpr double kCover = 0.3;
     double wArea = 1e-2, wVolume = 1e-3, wCentre = 1e2, wBack = 10, wSkin = 10, wBound = 10, wAnchor = 30;
     double clearance; // outside the skin, no nearer it than this share of where it stands
     static constexpr double wShape = 1;
@@ -286,6 +296,7 @@ struct Solve {
         }
         holdHeights();
         keepSides(skinMesh);
+        keepCovered(skinMesh);
     }
 
     // The held heights and depths as rows over the cage's (y, z), made orthonormal.
@@ -344,6 +355,47 @@ struct Solve {
             skin[i] = {in || dist < 3, at, normalized(p - at), in ? 0.08 : std::max(0.08, clearance * dist)};
             if (in)
                 anchored[i] = 1;
+        }
+    }
+
+    // Every skin position of the back and top of the head (as the figure's check takes them)
+    // stays behind the outer wall: the outermost hair triangle facing out that its outward
+    // line meets, in the draft, keeps that point at least kCover beyond the skin.
+    void keepCovered(const Mesh& skinMesh)
+    {
+        std::vector<Vec3> normal(skinMesh.pos.size());
+        for (const Tri& t : skinMesh.tri) {
+            const Vec3 n = cross(skinMesh.pos[t[1]] - skinMesh.pos[t[0]], skinMesh.pos[t[2]] - skinMesh.pos[t[0]]);
+            for (int k = 0; k < 3; ++k)
+                normal[t[k]] = normal[t[k]] + n;
+        }
+        for (std::size_t v = 0; v < skinMesh.pos.size(); ++v) {
+            const Vec3 p = skinMesh.pos[v];
+            if (!((p.y > 52 && p.z < 0) || (p.y > 44 && p.z < -10)))
+                continue;
+            const Vec3 n = normalized(normal[v]);
+            double far = -1e300;
+            Cover c{p, n, {0, 0, 0}, {0, 0, 0}};
+            for (const Tri& tr : s.tris) {
+                const Vec3 a = d.pos[tr[0]], b = d.pos[tr[1]], cc = d.pos[tr[2]];
+                const Vec3 e1 = b - a, e2 = cc - a, h = cross(n, e2);
+                const double det = dot(e1, h);
+                if (std::fabs(det) < 1e-12 || dot(cross(e1, e2), n) <= 0)
+                    continue;
+                const Vec3 q = cross(p - a, e1);
+                const double u = dot(p - a, h) / det, w = dot(n, q) / det, t = dot(e2, q) / det;
+                if (u < 0 || w < 0 || u + w > 1 || t < -6 || t <= far)
+                    continue;
+                far = t;
+                c.corner[0] = tr[0];
+                c.corner[1] = tr[1];
+                c.corner[2] = tr[2];
+                c.w[0] = 1 - u - w;
+                c.w[1] = u;
+                c.w[2] = w;
+            }
+            if (far > -1e300)
+                covers.push_back(c);
         }
     }
 
@@ -511,6 +563,15 @@ struct Solve {
             }
         }
         e += triangleTerms(p, g);
+        for (const Cover& c : covers) {
+            Vec3 q;
+            for (int k = 0; k < 3; ++k)
+                q = q + p[c.corner[k]] * c.w[k];
+            double f = 0;
+            e += hinge(kCover - dot(q - c.at, c.out), wSkin, f);
+            for (int k = 0; k < 3; ++k)
+                g[c.corner[k]] = g[c.corner[k]] - c.out * (f * c.w[k]);
+        }
         for (std::size_t k = 0; k < edgeList.size(); ++k) {
             const auto [a, b] = edgeList[k];
             const Vec3 dl = (p[a] - p[b]) - edge0[k];
