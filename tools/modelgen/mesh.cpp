@@ -283,6 +283,17 @@ Vec3 volumeCentroid(const Mesh& mesh)
     return v != 0 ? c * (1.0 / v) : c;
 }
 
+std::vector<Vec3> areaWeightedNormalSums(const Mesh& mesh)
+{
+    std::vector<Vec3> sum(mesh.pos.size());
+    for (const Tri& t : mesh.tri) {
+        const Vec3 n = cross(mesh.pos[t[1]] - mesh.pos[t[0]], mesh.pos[t[2]] - mesh.pos[t[0]]);
+        for (int k = 0; k < 3; ++k)
+            sum[t[k]] = sum[t[k]] + n;
+    }
+    return sum;
+}
+
 std::vector<Vec3> angleWeightedNormals(const Mesh& mesh, const Mat3& positionMap,
                                        const std::vector<int>* cornerRegion, const Mat3& outputMap)
 {

@@ -127,6 +127,9 @@ double distanceToTriangle(Vec3 p, Vec3 a, Vec3 b, Vec3 c);
 // lies outside the closed surface, just behind it inside.
 bool facesOut(const Mesh& mesh, const Tri& t);
 
+// Per position, the sum of its triangles' cross products (area-weighted, not normalised).
+std::vector<Vec3> areaWeightedNormalSums(const Mesh& mesh);
+
 // Angle-weighted normals per corner. The positions are first carried through
 // positionMap (the frame in which the normals are taken); each triangle's right-hand
 // unit normal in that frame, weighted by its interior angle at the corner, is summed

@@ -363,15 +363,10 @@ struct Solve {
     // line meets, in the draft, keeps that point at least kCover beyond the skin.
     void keepCovered(const Mesh& skinMesh)
     {
-        std::vector<Vec3> normal(skinMesh.pos.size());
-        for (const Tri& t : skinMesh.tri) {
-            const Vec3 n = cross(skinMesh.pos[t[1]] - skinMesh.pos[t[0]], skinMesh.pos[t[2]] - skinMesh.pos[t[0]]);
-            for (int k = 0; k < 3; ++k)
-                normal[t[k]] = normal[t[k]] + n;
-        }
+        const std::vector<Vec3> normal = areaWeightedNormalSums(skinMesh);
         for (std::size_t v = 0; v < skinMesh.pos.size(); ++v) {
             const Vec3 p = skinMesh.pos[v];
-            if (!((p.y > 52 && p.z < 0) || (p.y > 44 && p.z < -10)))
+            if (!coveredByHair(p))
                 continue;
             const Vec3 n = normalized(normal[v]);
             double far = -1e300;

@@ -72,6 +72,11 @@ double rayHit(const Mesh& m, Vec3 p, Vec3 d)
 
 } // namespace
 
+bool coveredByHair(Vec3 p)
+{
+    return (p.y > 52 && p.z < 0) || (p.y > 44 && p.z < -10);
+}
+
 namespace {
 
 std::vector<std::string> checkAll(const std::map<std::string, std::vector<FRow>>& sent)
@@ -195,21 +200,13 @@ std::vector<std::string> checkAll(const std::map<std::string, std::vector<FRow>>
         if (p.y > 62)
             crownOut += windingNumber(hair, p) < 0.5;
     rep.equal(crownOut, 0, "figure: skin positions of the crown outside the hair");
-    // The shell covers the back and the top of the head: from every skin position above the
-    // ears behind the face (y > 52, z < 0) or on the back of the head (y > 44, z < -10), the
+    // The shell covers the back and the top of the head: from every skin position there, the
     // ray along the skin's outward normal meets the hair.
-    std::vector<Vec3> skinNormal(skin.pos.size());
-    for (const Tri& t : skin.tri) {
-        const Vec3 n = cross(skin.pos[t[1]] - skin.pos[t[0]], skin.pos[t[2]] - skin.pos[t[0]]);
-        for (int k = 0; k < 3; ++k)
-            skinNormal[t[k]] = skinNormal[t[k]] + n;
-    }
+    const std::vector<Vec3> skinNormal = areaWeightedNormalSums(skin);
     int headBare = 0;
-    for (std::size_t i = 0; i < skin.pos.size(); ++i) {
-        const Vec3 p = skin.pos[i];
-        if ((p.y > 52 && p.z < 0) || (p.y > 44 && p.z < -10))
-            headBare += rayHit(hair, p, normalized(skinNormal[i])) > 1e299;
-    }
+    for (std::size_t i = 0; i < skin.pos.size(); ++i)
+        if (coveredByHair(skin.pos[i]))
+            headBare += rayHit(hair, skin.pos[i], normalized(skinNormal[i])) > 1e299;
     rep.equal(headBare, 0, "figure: skin positions of the back and top of the head not covered by the hair");
 
     // The hair's underside inside the head: 109 positions inside the skin, between y 36.4

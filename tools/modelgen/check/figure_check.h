@@ -20,6 +20,10 @@ extern const char* const kFigureModels[5];
 std::vector<std::string> checkFigure(const std::map<std::string, std::vector<FRow>>& sent,
                                      std::vector<std::string>* gapsSeen = nullptr);
 
+// Whether a skin position lies where the hair must cover the head: above the ears behind the
+// face (y > 52, z < 0) or on the back of the head (y > 44, z < -10).
+bool coveredByHair(Vec3 skinPosition);
+
 // Known gaps of the facts between the models: fragments of the failures they give.
 extern const std::vector<std::string> kFigureGaps;
 
