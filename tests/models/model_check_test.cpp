@@ -880,7 +880,7 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
          [](std::vector<mg::FRow>& rows) { moveWithin(rows, {17.5f, 45.9f, -14.6f}, {18.8f, 46.1777f, -13.7f}, {0, 0.2, 0}); },
          "positions off the symmetry in the sides behind the ears: 15 instead of 16"},
         {"hair: a right-half position behind the ear 0.2 lower", "DrawMeshFigureHair", DrawMeshFigureHair,
-         [](std::vector<mg::FRow>& rows) { moveWithin(rows, {18.5f, 44.5f, -11.5f}, {20, 45.5f, -10.3f}, {0, -0.2, 0}); },
+         [](std::vector<mg::FRow>& rows) { moveWithin(rows, {18.2f, 44.5f, -11.5f}, {20, 45.5f, -10.3f}, {0, -0.2, 0}); },
          "pairs behind the ears about 1.1 apart in x and 1.0 in y: 1 instead of 2"},
         {"hair: a right-half position behind the ear 0.1 nearer its partner's image", "DrawMeshFigureHair",
          DrawMeshFigureHair,

@@ -705,7 +705,7 @@ struct Solve {
 
     // Brings the area, the volume and the height and depth of the volume's centre to their
     // stated values by the least change of the free x (Gauss-Newton on the four).
-    std::vector<double> exact(std::vector<double> v) const
+    std::vector<double> exact(std::vector<double> v, const std::set<int>& frozen = {}) const
     {
         for (int it = 0; it < 8; ++it) {
             const Measures m = measure(positions(v), s.tris);
@@ -715,8 +715,11 @@ struct Solve {
             std::vector<std::vector<double>> J = {overVariables(m.gArea, none), overVariables(m.gVolume, none),
                                                   overVariables(centreGradient(m, 1), none),
                                                   overVariables(centreGradient(m, 2), none)};
-            for (auto& row : J) // across x only: the heights, depths and texture stay
+            for (auto& row : J) { // across x only: the heights, depths and texture stay
                 std::fill(row.begin(), row.begin() + 2 * nL, 0.0);
+                for (int k : frozen) // and those asked to
+                    row[k] = 0;
+            }
             // and not the positions at a reach the draft holds (the tail's, above the ears,
             // the fringe's and the widest).
             const std::vector<Vec3> p = positions(v);
@@ -768,7 +771,7 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> solved(const HairSurface& s, con
         access.xOf.push_back(solve.xVar[i] >= 0 ? solve.xVar[i] : solve.xMirror[i]);
     access.positions = [&solve](const std::vector<double>& v) { return solve.positions(v); };
     access.cage = [&solve](const std::vector<double>& v) { return solve.cageOf(v); };
-    access.exact = [&solve](const std::vector<double>& v) { return solve.exact(v); };
+    access.exact = [&solve](const std::vector<double>& v, const std::set<int>& frozen) { return solve.exact(v, frozen); };
     access.offHeld = [&solve](std::vector<double>& d) { solve.offHeld(d); };
     return polishHairNormals(s, access, hairNormalTargets(s), x, broken);
 }

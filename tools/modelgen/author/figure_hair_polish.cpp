@@ -1,14 +1,17 @@
 // The hair's last authoring stage: each telling row's normal is the rule on the stored
 // four-decimal positions, rounded, so it is met by moving the positions around the row's own
-// (which the table fixes): first a damped Gauss-Newton step over the smooth freedoms near
-// it, then a search over the last digits of its neighbours, then the whole model is checked.
+// (which the table fixes): a damped Gauss-Newton fit over the smooth freedoms near it, the
+// solve's least change for the area, the volume and the centre (x around the targets left
+// alone), a search over the last digits of the neighbours, then the whole model is checked
+// and the moves are kept only if no fact that held is lost.
 //
 // The freedoms: x of the mirror pairs beside the position (the pair moves together, so it
 // stays exact), and the cage's (y, z) near it in the directions that move no held position
-// (pins, ties, the telling rows' own positions); in the last-digit search also y and z of a
-// pair or a seam position where its rounded texture projection stays the same. While it
-// moves, no triangle near it gets an angle outside the stated range that it was inside,
-// and no edge there turns across a right-angle fold.
+// (the solve's, the telling rows' own, those at the extremes in height and depth); in the
+// last-digit search also y and z of a pair or a seam position where its rounded texture
+// projection stays the same. While it moves, no triangle near it gets an angle outside the
+// stated range that it was inside, and no edge there folds beyond a right angle. A target
+// and the one at its mirror partner are fitted together first, then alone, twice over.
 #include "figure_hair_polish.h"
 
 #include "check/model_check.h"
@@ -17,7 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <set>
 
 namespace mg {
@@ -91,8 +93,11 @@ struct Fit {
     std::vector<double> v0;
     std::vector<int> guardedTris;
     std::vector<std::pair<int, int>> guardedEdges;
-    std::vector<double> foldLimit; // per guarded edge: a fold keeps its cosine below, others above
+    double reg = 0.3; // the weight of the moves' size
+    std::vector<double> foldLimit; // per guarded edge: the cosine it keeps above (no new fold)
     std::vector<double> triLo, triHi; // per guarded triangle: the cosines its angles keep within
+
+    std::vector<Vec3> positionsOf(const std::vector<double>& c) const { return solve.positions(values(c)); }
 
     std::vector<double> values(const std::vector<double>& c) const
     {
@@ -112,12 +117,12 @@ struct Fit {
     // their side of a right-angle fold.
     void setGuards()
     {
-        const std::vector<Vec3> pos = solve.positions(v0);
+        const std::vector<Vec3> pos = positionsOf(std::vector<double>(moves.size(), 0));
         std::set<int> touched;
         for (std::size_t j = 0; j < moves.size(); ++j) {
             std::vector<double> c(moves.size(), 0);
             c[j] = 1e-3;
-            const std::vector<Vec3> moved = solve.positions(values(c));
+            const std::vector<Vec3> moved = positionsOf(c);
             for (std::size_t i = 0; i < pos.size(); ++i)
                 if (length(moved[i] - pos[i]) > 1e-9)
                     touched.insert(static_cast<int>(i));
@@ -148,7 +153,7 @@ struct Fit {
         guardedEdges.assign(edges.begin(), edges.end());
         for (const auto& e : guardedEdges) {
             const double c = dihedral(pos, e);
-            foldLimit.push_back(c < 0 ? std::max(c, -0.02) : std::min(c, 0.02));
+            foldLimit.push_back(c < 0 ? -2 : std::min(c, 0.02));
         }
     }
 
@@ -166,7 +171,7 @@ struct Fit {
 
     std::vector<double> residual(const std::vector<double>& v) const
     {
-        const std::vector<Vec3> pos = solve.positions(values(v));
+        const std::vector<Vec3> pos = positionsOf(v);
         std::vector<double> r;
         for (const HairNormalTarget& a : aims) {
             const Vec3 d = st.normal(a.position, pos) - a.normal;
@@ -174,7 +179,7 @@ struct Fit {
                 r.push_back(100 * c);
         }
         for (std::size_t j = 0; j < v.size(); ++j)
-            r.push_back(0.3 * v[j]);
+            r.push_back(reg * v[j]);
         for (std::size_t k = 0; k < guardedTris.size(); ++k) {
             const Tri& tr = st.s.tris[guardedTris[k]];
             double over = 0;
@@ -187,8 +192,7 @@ struct Fit {
         }
         for (std::size_t k = 0; k < guardedEdges.size(); ++k) {
             const double c = dihedral(pos, guardedEdges[k]);
-            const double l = foldLimit[k];
-            r.push_back(300 * (l < 0 ? std::max(0.0, c - l) : std::max(0.0, l - c)));
+            r.push_back(300 * std::max(0.0, foldLimit[k] - c));
         }
         return r;
     }
@@ -202,10 +206,20 @@ struct Fit {
     }
 
     // Damped Gauss-Newton (Levenberg-Marquardt) with a numeric Jacobian.
-    std::vector<double> minimise() const
+    // Smaller moves first: the weight of their size eased in three steps.
+    std::vector<double> minimise()
+    {
+        std::vector<double> v(moves.size(), 0);
+        for (double w : {0.3, 0.03, 0.003}) {
+            reg = w;
+            v = minimiseFrom(v);
+        }
+        return v;
+    }
+
+    std::vector<double> minimiseFrom(std::vector<double> v) const
     {
         const int n = static_cast<int>(moves.size());
-        std::vector<double> v(n, 0);
         std::vector<double> r = residual(v);
         double c = cost(r), mu = 1e-3;
         for (int it = 0; it < 200 && n > 0; ++it) {
@@ -391,14 +405,22 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> polishHairNormals(const HairSurf
     };
     std::set<std::string> before = brokenNow(cage, pos);
     std::vector<HairNormalTarget> kept;
-    for (const HairNormalTarget& target : targets) {
-        if (roundingMiss(st.normal(target.position, pos), target.normal) == 0) {
-            kept.push_back(target);
-            continue;
+    for (const HairNormalTarget& t : targets)
+        if (roundingMiss(st.normal(t.position, pos), t.normal) == 0)
+            kept.push_back(t);
+    auto isKept = [&](int position) {
+        return std::any_of(kept.begin(), kept.end(), [&](const HairNormalTarget& k) { return k.position == position; });
+    };
+    // One attempt: the group's targets met together, those met before held; true when it
+    // holds and loses nothing.
+    auto attempt = [&](const std::vector<HairNormalTarget>& group, bool last) {
+        const HairNormalTarget& target = group.front();
+        Fit fit{st, solve, kept, {}, v, {}, {}, 0.3, {}, {}, {}};
+        std::set<int> around;
+        for (const HairNormalTarget& g : group) {
+            fit.aims.push_back(g);
+            around.insert(st.ring[g.position].begin(), st.ring[g.position].end());
         }
-        Fit fit{st, solve, kept, {}, v, {}, {}, {}, {}, {}};
-        fit.aims.push_back(target);
-        const std::set<int>& around = st.ring[target.position];
         std::set<int> xs;
         for (int n : around)
             if (solve.xOf[n] >= 0 && !fixedPos.count(n) && !fixedPos.count(s.partner[n]) && xs.insert(solve.xOf[n]).second)
@@ -432,13 +454,15 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> polishHairNormals(const HairSurf
             fit.moves.push_back(m);
         }
         fit.setGuards();
-        // The least change that brings back the area, the volume and the centre moves the
-        // neighbours too: fit and bring back in turn.
-        std::vector<double> nv = v;
-        for (int turn = 0; turn < 4; ++turn) {
-            fit.v0 = nv;
-            nv = solve.exact(fit.values(fit.minimise()));
-        }
+        // The least change that brings back the area, the volume and the centre leaves x
+        // around every target met alone.
+        std::set<int> frozen;
+        for (const HairNormalTarget& a : fit.aims)
+            for (int n : st.ring[a.position])
+                if (solve.xOf[n] >= 0)
+                    frozen.insert(solve.xOf[n]);
+        const std::vector<double> sol = fit.minimise();
+        const std::vector<double> nv = solve.exact(fit.values(sol), frozen);
         const std::vector<Vec2> c = solve.cage(nv);
         std::vector<Vec3> p = rounded(solve.positions(nv));
         // The last digits: x of the pairs around every target met (a pair moves together),
@@ -520,10 +544,14 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> polishHairNormals(const HairSurf
             e = best;
         }
         if (e > 0) {
+            if (!last)
+                return false;
             const Vec3 n = st.normal(target.position, p);
+            if (group.size() > 1)
+                return false;
             std::fprintf(stderr, "modelgen_author: figure hair: %s normal reaches (%.5f, %.5f, %.5f), not (%.4f, %.4f, %.4f)\n",
                          target.what.c_str(), n.x, n.y, n.z, target.normal.x, target.normal.y, target.normal.z);
-            continue;
+            return false;
         }
         const std::set<std::string> after = brokenNow(c, p);
         std::vector<std::string> lost;
@@ -531,16 +559,33 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> polishHairNormals(const HairSurf
             if (!before.count(b))
                 lost.push_back(b);
         if (!lost.empty()) {
+            if (!last)
+                return false;
             std::fprintf(stderr, "modelgen_author: figure hair: %s normal met but it breaks %zu facts, the first: %s\n",
                          target.what.c_str(), lost.size(), lost.front().c_str());
-            continue;
+            return false;
         }
         v = nv;
         pos = p;
         cage = c;
         before = after;
-        kept.push_back(target);
-    }
+        kept.insert(kept.end(), group.begin(), group.end());
+        return true;
+    };
+    // Twice over the targets: one missed at first may be met with those after it held. A
+    // target and the one at its mirror partner are tried together first (their moves are
+    // shared), then alone.
+    for (int round = 0; round < 2; ++round)
+        for (const HairNormalTarget& target : targets) {
+            if (isKept(target.position))
+                continue;
+            const auto mirror = std::find_if(targets.begin(), targets.end(), [&](const HairNormalTarget& t) {
+                return t.position == s.partner[target.position] && t.position != target.position;
+            });
+            if (mirror != targets.end() && !isKept(mirror->position) && attempt({target, *mirror}, false))
+                continue;
+            attempt({target}, round == 1);
+        }
     return {cage, pos};
 }
 

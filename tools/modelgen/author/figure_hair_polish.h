@@ -5,6 +5,7 @@
 #include "figure_hair.h"
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,9 @@ struct HairSolveAccess {
     std::vector<int> xOf; // per position: the variable of its x (its partner's for a right-half position), or -1
     std::function<std::vector<Vec3>(const std::vector<double>&)> positions;
     std::function<std::vector<Vec2>(const std::vector<double>&)> cage;
-    // Brings the area, the volume and the centre's height and depth back by the least change.
-    std::function<std::vector<double>(const std::vector<double>&)> exact;
+    // Brings the area, the volume and the centre's height and depth back by the least change
+    // across x, the frozen variables left as they are.
+    std::function<std::vector<double>(const std::vector<double>&, const std::set<int>&)> exact;
     // Takes out of a change of the cage's values what moves a position the solve holds.
     std::function<void(std::vector<double>&)> offHeld;
 };
