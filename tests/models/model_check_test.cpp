@@ -895,6 +895,20 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
         {"hair: the fringe's lowest position 0.01 lower", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) { changeAt(rows, {-0.8185, 53.1026, 12.8231}, {0, -0.01, 0}); },
          "fringe's lowest y"},
+        {"hair: the strip's left side 0.001 nearer the mirror plane", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             for (mg::FRow& r : rows)
+                 if (r.p[0] == -4.9619f)
+                     r.p[0] += 0.001f;
+         },
+         "strip down the back of the head: low bound of x"},
+        {"hair: the strip's right side 0.001 farther out", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             for (mg::FRow& r : rows)
+                 if (r.p[0] == 5.1568f)
+                     r.p[0] += 0.001f;
+         },
+         "strip down the back of the head: high bound of x"},
         {"hair: a tail tip's texture coordinate one unit lower", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) {
              for (mg::FRow& r : rows)
