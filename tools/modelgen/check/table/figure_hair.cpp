@@ -501,8 +501,11 @@ void shapeFacts(const Analysis& a, const std::vector<Fan>& fans, const std::map<
             rep.equal(in, g.count, kName + " positions off the symmetry in " + g.what);
             if (g.count != 16)
                 for (int k = 0; k < 3; ++k) {
-                    rep.near(lo[k], g.box[2 * k], kWideSlack, kName + " positions off the symmetry in " + g.what + ": low bound");
-                    rep.near(hi[k], g.box[2 * k + 1], kWideSlack, kName + " positions off the symmetry in " + g.what + ": high bound");
+                    const std::string axis = k == 0 ? "x" : k == 1 ? "y" : "z";
+                    rep.near(lo[k], g.box[2 * k], kWideSlack,
+                             kName + " positions off the symmetry in " + g.what + ": low bound of " + axis);
+                    rep.near(hi[k], g.box[2 * k + 1], kWideSlack,
+                             kName + " positions off the symmetry in " + g.what + ": high bound of " + axis);
                 }
         }
         rep.equal(placed, 59, kName + " positions off the symmetry within the four groups");
@@ -853,13 +856,17 @@ ModelExpect expectFigureHair()
     // x), the triangle and fold ranges (and the 160-degree corner and normal at (19.215,
     // 37.1462, -12.5162)), the texture offset regions, and the symmetry group down the back of
     // the head as stated.
-    e.gaps = {"row 0 n", "row 1 n", "row 2 n", "row 4 n", "row 382 n", "row 1560 n", "row 1561 n", "row 1562 n",
+    e.gaps = {"row 0 n", "row 1 n", "row 2 n", "row 4 n", "row 382 n", "row 1560 n", "row 1561 n",
               "row 3119 n", "centre of the enclosed volume", "normals on the mirror plane",
               "normal at (19.215, 37.1462, -12.5162)", "widest angle at (19.215, 37.1462, -12.5162)",
               "smallest triangle area", "largest triangle area",
               "smallest interior angle", "largest interior angle", "shortest edge", "longest edge",
               "edges folded by more than 90 degrees", "sharpest fold",
-              "positions off the symmetry in the strip",
+              "positions off the symmetry in the strip down the back of the head: 17 instead of 25",
+              "positions off the symmetry in the strip down the back of the head: low bound of y",
+              "positions off the symmetry in the strip down the back of the head: high bound of y",
+              "positions off the symmetry in the strip down the back of the head: low bound of z",
+              "positions off the symmetry in the strip down the back of the head: high bound of z",
               "positions off the symmetry within the four groups",
               "positions without a texture offset",
               "positions with the offset of the", "back of the cap: ", "front of the tail: ",
