@@ -22,9 +22,8 @@ const char* const kFigureModels[5] = {"DrawMeshFigureSkin", "DrawMeshFigureEyes"
 //   standing higher would make room (at b 0.4 the same plane leaves 0.8421; the back cap
 //   reaching 0.1 farther toward its upper inner corner would do too: asked of the eyes'
 //   solve from its start, it came within 0.02, but the rim's b top then missed by 0.0025
-//   and a dozen other rows failed). The openings
-//   are fitted to show the stated part of the eyes' picture instead, which leaves the dome
-//   up to 0.869 in front (fits that held it to 0.865 stopped short of u 0.945);
+//   and a dozen other rows failed). The openings are fitted to show the stated part of the
+//   eyes' picture instead, which leaves the dome up to 0.866 in front;
 // - the hair's positions inside the skin.
 const std::vector<std::string> kFigureGaps = {
     "behind their openings' planes",
