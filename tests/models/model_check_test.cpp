@@ -721,6 +721,14 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
          "more than 0.0001 off the rule's rounding"},
         {"hair: the second telling position moved 0.001", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) { movePosition(rows, 1, {0.001, 0, 0}); }, "row 1 x"},
+        {"hair: a telling normal one unit off", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             const mg::FRow at = rows[1562];
+             for (mg::FRow& r : rows)
+                 if (std::memcmp(r.p, at.p, sizeof r.p) == 0)
+                     r.n[0] += 0.0001f;
+         },
+         "row 1562 nx"},
         {"hair: the last vertex 0.001 higher", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) { movePosition(rows, 3119, {0, 0.001, 0}); }, "row 3119 y"},
         {"hair: the last vertex textured at its own projection, without the front of the tail's offset",
@@ -869,10 +877,10 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
          "no position at (19.215, 37.1462, -12.5162)"},
         {"hair: the right half's rim behind the ear raised out of the sides' group", "DrawMeshFigureHair",
          DrawMeshFigureHair,
-         [](std::vector<mg::FRow>& rows) { moveWithin(rows, {18, 45.9f, -14.6f}, {18.8f, 46.1777f, -13.7f}, {0, 0.2, 0}); },
+         [](std::vector<mg::FRow>& rows) { moveWithin(rows, {17.5f, 45.9f, -14.6f}, {18.8f, 46.1777f, -13.7f}, {0, 0.2, 0}); },
          "positions off the symmetry in the sides behind the ears: 15 instead of 16"},
         {"hair: a right-half position behind the ear 0.2 lower", "DrawMeshFigureHair", DrawMeshFigureHair,
-         [](std::vector<mg::FRow>& rows) { moveWithin(rows, {18.5f, 44.5f, -11.5f}, {20, 45.5f, -10.3f}, {0, -0.2, 0}); },
+         [](std::vector<mg::FRow>& rows) { moveWithin(rows, {18.2f, 44.5f, -11.5f}, {20, 45.5f, -10.3f}, {0, -0.2, 0}); },
          "pairs behind the ears about 1.1 apart in x and 1.0 in y: 1 instead of 2"},
         {"hair: a right-half position behind the ear 0.1 nearer its partner's image", "DrawMeshFigureHair",
          DrawMeshFigureHair,

@@ -17,11 +17,13 @@
 // position on its side of the skin, the reaches and bounds the draft holds, and every
 // triangle's angles within the stated range, its area no larger and its edges no shorter than
 // the stated largest and shortest (or the draft's). Penalties grow round by round; a last step
-// meets the four values exactly by the least change.
+// meets the four values exactly by the least change. A last stage (figure_hair_polish.cpp)
+// brings the telling rows' normals to their four-decimal values.
 #include "author.h"
 #include "authored.h"
 #include "builders.h"
 #include "figure_hair.h"
+#include "figure_hair_polish.h"
 #include "check/figure_check.h"
 #include "emit.h"
 #include "stored.h"
@@ -196,6 +198,8 @@ struct Solve {
     double wArea = 1e-2, wVolume = 1e-3, wCentre = 1e2, wBack = 10, wSkin = 10, wBound = 10, wAnchor = 30;
     double clearance; // outside the skin, no nearer it than this share of where it stands
     static constexpr double wShape = 1;
+    const HairNormalTerms* normals = nullptr; // the telling rows' normals
+    double wNormal = 10;
 
     Solve(const HairSurface& surface, const HairDraft& draft, const Mesh& skinMesh, double clear)
         : s(surface), d(draft), clearance(clear)
@@ -558,6 +562,8 @@ struct Solve {
             }
         }
         e += triangleTerms(p, g);
+        if (normals)
+            e += normals->energy(p, g, wNormal);
         for (const Cover& c : covers) {
             Vec3 q;
             for (int k = 0; k < 3; ++k)
@@ -610,14 +616,20 @@ struct Solve {
             else if (xMirror[i] >= 0)
                 grad[xMirror[i]] -= g[i].x;
         }
+        offHeld(grad);
+        return grad;
+    }
+
+    // Takes out of a change of the cage's values (the first 2 nL) what moves a held position.
+    void offHeld(std::vector<double>& v) const
+    {
         for (const auto& b : basis) {
             double c = 0;
             for (int k = 0; k < 2 * nL; ++k)
-                c += b[k] * grad[k];
+                c += b[k] * v[k];
             for (int k = 0; k < 2 * nL; ++k)
-                grad[k] -= c * b[k];
+                v[k] -= c * b[k];
         }
-        return grad;
     }
 
     // Limited-memory BFGS with a backtracking line search.
@@ -693,7 +705,7 @@ struct Solve {
 
     // Brings the area, the volume and the height and depth of the volume's centre to their
     // stated values by the least change of the free x (Gauss-Newton on the four).
-    std::vector<double> exact(std::vector<double> v) const
+    std::vector<double> exact(std::vector<double> v, const std::set<int>& frozen = {}) const
     {
         for (int it = 0; it < 8; ++it) {
             const Measures m = measure(positions(v), s.tris);
@@ -703,8 +715,11 @@ struct Solve {
             std::vector<std::vector<double>> J = {overVariables(m.gArea, none), overVariables(m.gVolume, none),
                                                   overVariables(centreGradient(m, 1), none),
                                                   overVariables(centreGradient(m, 2), none)};
-            for (auto& row : J) // across x only: the heights, depths and texture stay
+            for (auto& row : J) { // across x only: the heights, depths and texture stay
                 std::fill(row.begin(), row.begin() + 2 * nL, 0.0);
+                for (int k : frozen) // and those asked to
+                    row[k] = 0;
+            }
             // and not the positions at a reach the draft holds (the tail's, above the ears,
             // the fringe's and the widest).
             const std::vector<Vec3> p = positions(v);
@@ -736,21 +751,29 @@ struct Solve {
 
 // The hair solved with a clearance from the skin: its cage's (y, z) and its positions.
 std::pair<std::vector<Vec2>, std::vector<Vec3>> solved(const HairSurface& s, const HairDraft& draft, const Mesh& skin,
-                                                       double clearance)
+                                                       double clearance, const HairBroken& broken)
 {
     Solve solve(s, draft, skin, clearance);
+    const HairNormalTerms normals(s, hairNormalTargets(s));
+    solve.normals = &normals;
     std::vector<double> x = solve.start();
     for (int round = 0; round < 12; ++round) {
         if (round)
-            for (double* w : {&solve.wSkin, &solve.wBound, &solve.wArea, &solve.wVolume, &solve.wCentre, &solve.wBack})
+            for (double* w : {&solve.wSkin, &solve.wBound, &solve.wArea, &solve.wVolume, &solve.wCentre, &solve.wBack, &solve.wNormal})
                 *w *= 2;
         x = solve.minimise(x, 1500);
     }
     x = solve.exact(x);
-    std::vector<Vec3> pos = solve.positions(x);
-    for (Vec3& p : pos)
-        p = {round4(p.x), round4(p.y), round4(p.z)};
-    return {solve.cageOf(x), pos};
+    // The telling rows' normals to their last digit.
+    HairSolveAccess access;
+    access.nCage = 2 * solve.nL;
+    for (int i = 0; i < solve.np; ++i)
+        access.xOf.push_back(solve.xVar[i] >= 0 ? solve.xVar[i] : solve.xMirror[i]);
+    access.positions = [&solve](const std::vector<double>& v) { return solve.positions(v); };
+    access.cage = [&solve](const std::vector<double>& v) { return solve.cageOf(v); };
+    access.exact = [&solve](const std::vector<double>& v, const std::set<int>& frozen) { return solve.exact(v, frozen); };
+    access.offHeld = [&solve](std::vector<double>& d) { solve.offHeld(d); };
+    return polishHairNormals(s, access, hairNormalTargets(s), x, broken);
 }
 
 } // namespace
@@ -770,15 +793,19 @@ std::string authorFigureHair(const std::string& dataDir)
         modelSource(name, toRows(model), &sent[name]);
     // The first clearance from the skin (the widest first) whose solve meets every fact of the
     // hair's table and between the models that is not a known gap.
-    std::vector<std::string> broken;
-    for (double clearance : {0.5, 0.25, 0.0}) {
-        const auto [cage, pos] = solved(s, draft, skin.mesh, clearance);
+    auto brokenBy = [&](const std::vector<Vec2>& cage, const std::vector<Vec3>& pos) {
         sent["DrawMeshFigureHair"].clear();
         modelSource("DrawMeshFigureHair", toRows(hairModel(s, cage, pos)), &sent["DrawMeshFigureHair"]);
         std::vector<std::string> gaps;
-        broken = checkModel(*findModel("DrawMeshFigureHair"), sent["DrawMeshFigureHair"], &gaps);
+        std::vector<std::string> b = checkModel(*findModel("DrawMeshFigureHair"), sent["DrawMeshFigureHair"], &gaps);
         for (const std::string& f : checkFigure(sent, &gaps))
-            broken.push_back(f);
+            b.push_back(f);
+        return b;
+    };
+    std::vector<std::string> broken;
+    for (double clearance : {0.5, 0.25, 0.0}) {
+        const auto [cage, pos] = solved(s, draft, skin.mesh, clearance, brokenBy);
+        broken = brokenBy(cage, pos);
         if (!broken.empty())
             continue;
         std::string text = "# Figure hair: the shaped positions, written by `modelgen_author figure_hair` from\n"
