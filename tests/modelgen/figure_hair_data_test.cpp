@@ -192,7 +192,7 @@ TEST_F(FigureHairData, NamesThePositionsOffTheSymmetry)
     // A right-half line naming a position on the mirror plane, a plane line naming one off it,
     // and a position named twice.
     const std::pair<std::string, std::string> cases[] = {
-        {"offsym right 0.1 0 vertex 11\n", "not one off it"},
+        {"offsym right 0.1 0 vertex 11\n", "not one off the mirror plane"},
         {"offsym plane 0.1 0 edge 11 45\n", "not a position on the mirror plane"},
         {"offsym right 0.1 0 face 48 edge 11 45 face 48\n", "twice"},
     };

@@ -234,9 +234,9 @@ std::string describe(const Where& w)
     return "face " + std::to_string(w.a);
 }
 
-// The least change of the cage moves no point farther than this for any one pin: pins that
-// ask more contradict one another (or nearly), and the draft refuses them rather than
-// bending the cage out of shape to meet them.
+// How far (as one vector of the cage's values) one pin may move the cage beyond what the
+// pins before it asked: pins lying along the earlier ones that ask more contradict them (or
+// nearly), and the draft refuses them rather than bending the cage out of shape to meet them.
 constexpr double kPinReach = 50;
 
 // Pins and ties taken one by one, each met by the least change beyond what the ones before
@@ -653,7 +653,7 @@ HairDraft hairDraft(const std::string& dataDir)
                 const int i = find(o.named[k], !o.plane);
                 if (o.plane != (partnerOf[i] == i))
                     throw std::runtime_error("figure hair: an off-symmetry line names " + s.keys[i] + ", not " +
-                                             (o.plane ? "a position on the mirror plane" : "one off it"));
+                                             (o.plane ? "a position on the mirror plane" : "one off the mirror plane"));
                 if (!seen.insert(i).second)
                     throw std::runtime_error("figure hair: an off-symmetry line names " + s.keys[i] + " twice");
                 const double share = double(k + 1) / o.count;
