@@ -1081,7 +1081,9 @@ TEST(Figure, ItsModelsFitTogether)
         {"the hair 6 units forward and 5 across", "DrawMeshFigureHair", {5, 0, 6}, "a temple lock comes within"},
         {"the hair 3 units up", "DrawMeshFigureHair", {0, 3, 0}, "back and top of the head not covered by the hair"},
         {"the hair 3 units across", "DrawMeshFigureHair", {3, 0, 0}, "back and top of the head not covered by the hair"},
-        {"the hair 1 unit forward", "DrawMeshFigureHair", {0, 0, 1}, "back and top of the head not covered by the hair"},
+        {"the hair 1.5 units forward", "DrawMeshFigureHair", {0, 0, 1.5f}, "back and top of the head not covered by the hair"},
+        // Every skin position stays covered, but slivers of skin between them show.
+        {"the hair 0.5 units across", "DrawMeshFigureHair", {0.5f, 0, 0}, "skin triangle centres of the back and top"},
         {"the wings 20 units forward", "DrawMeshFigureWings", {0, 0, 20}, "inside"},
         {"the garment 6 units toward the back", "DrawMeshFigureGarment", {0, 0, -6}, "into the skin"},
         {"the garment 6 units toward the back", "DrawMeshFigureGarment", {0, 0, -6},

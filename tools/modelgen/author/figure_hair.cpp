@@ -238,6 +238,20 @@ struct Solve {
             else if (lock || fringe[i] || edge)
                 anchored[i] = 1;
         }
+        // Where the draft leaves the skin bare, the x of the nearest corner of the hair's
+        // triangle there is anchored instead of held (the shell just above the locks' join
+        // thickens to cover the temple).
+        keepCovered(skinMesh);
+        for (const Cover& c : covers) {
+            Vec3 q;
+            for (int k = 0; k < 3; ++k)
+                q = q + d.pos[c.corner[k]] * c.w[k];
+            if (dot(q - c.at, c.out) >= kCover)
+                continue;
+            const int i = c.corner[std::max_element(c.w, c.w + 3) - c.w];
+            if (heldX[i] && !d.heldX[i] && s.partner[i] != i)
+                heldX[i] = 0, anchored[i] = 1;
+        }
         xVar.assign(np, -1);
         xMirror.assign(np, -1);
         for (int i = 0; i < np; ++i)
@@ -300,7 +314,6 @@ struct Solve {
         }
         holdHeights();
         keepSides(skinMesh);
-        keepCovered(skinMesh);
     }
 
     // The held heights and depths as rows over the cage's (y, z), made orthonormal.
@@ -362,17 +375,24 @@ struct Solve {
         }
     }
 
-    // Every skin position of the back and top of the head (as the figure's check takes them)
-    // stays behind the outer wall: the outermost hair triangle facing out that its outward
-    // line meets, in the draft, keeps that point at least kCover beyond the skin.
+    // Every skin position of the back and top of the head (as the figure's check takes them),
+    // and every skin triangle's centre there, stays behind the outer wall: the outermost hair
+    // triangle facing out that its outward line meets, in the draft, keeps that point at least
+    // kCover beyond the skin.
     void keepCovered(const Mesh& skinMesh)
     {
+        std::vector<std::pair<Vec3, Vec3>> points; // skin point, outward direction
         const std::vector<Vec3> normal = areaWeightedNormalSums(skinMesh);
-        for (std::size_t v = 0; v < skinMesh.pos.size(); ++v) {
-            const Vec3 p = skinMesh.pos[v];
+        for (std::size_t v = 0; v < skinMesh.pos.size(); ++v)
+            points.push_back({skinMesh.pos[v], normalized(normal[v])});
+        for (const Tri& tr : skinMesh.tri) {
+            const Vec3 a = skinMesh.pos[tr[0]], b = skinMesh.pos[tr[1]], c = skinMesh.pos[tr[2]];
+            points.push_back({(a + b + c) * (1.0 / 3), normalized(cross(b - a, c - a))});
+        }
+        for (const auto& point : points) {
+            const Vec3 p = point.first, n = point.second;
             if (!coveredByHair(p))
                 continue;
-            const Vec3 n = normalized(normal[v]);
             double far = -1e300;
             Cover c{p, n, {0, 0, 0}, {0, 0, 0}};
             for (const Tri& tr : s.tris) {

@@ -205,7 +205,6 @@ struct Fit {
         return c;
     }
 
-    // Damped Gauss-Newton (Levenberg-Marquardt) with a numeric Jacobian.
     // Smaller moves first: the weight of their size eased in three steps.
     std::vector<double> minimise()
     {
@@ -217,6 +216,7 @@ struct Fit {
         return v;
     }
 
+    // Damped Gauss-Newton (Levenberg-Marquardt) with a numeric Jacobian.
     std::vector<double> minimiseFrom(std::vector<double> v) const
     {
         const int n = static_cast<int>(moves.size());

@@ -74,6 +74,8 @@ double rayHit(const Mesh& m, Vec3 p, Vec3 d)
 
 bool coveredByHair(Vec3 p)
 {
+    if (p.y < 53.3 && p.z > -10)
+        return false;
     return (p.y > 52 && p.z < 0) || (p.y > 44 && p.z < -10);
 }
 
@@ -208,6 +210,15 @@ std::vector<std::string> checkAll(const std::map<std::string, std::vector<FRow>>
         if (coveredByHair(skin.pos[i]))
             headBare += rayHit(hair, skin.pos[i], normalized(skinNormal[i])) > 1e299;
     rep.equal(headBare, 0, "figure: skin positions of the back and top of the head not covered by the hair");
+    // ... and from every skin triangle's centre there, along the triangle's normal, so that no
+    // sliver between the positions shows the skin.
+    int centresBare = 0;
+    for (const Tri& t : skin.tri) {
+        const Vec3 a = skin.pos[t[0]], b = skin.pos[t[1]], c = skin.pos[t[2]], centre = (a + b + c) * (1.0 / 3);
+        if (coveredByHair(centre))
+            centresBare += rayHit(hair, centre, normalized(cross(b - a, c - a))) > 1e299;
+    }
+    rep.equal(centresBare, 0, "figure: skin triangle centres of the back and top of the head not covered by the hair");
 
     // The hair's underside inside the head: 109 positions inside the skin, between y 36.4
     // and 66.6.

@@ -21,7 +21,8 @@ std::vector<std::string> checkFigure(const std::map<std::string, std::vector<FRo
                                      std::vector<std::string>* gapsSeen = nullptr);
 
 // Whether a skin position lies where the hair must cover the head: above the ears behind the
-// face (y > 52, z < 0) or on the back of the head (y > 44, z < -10).
+// face (y > 52, z < 0) or on the back of the head (y > 44, z < -10); not below the locks'
+// join (y 53.3) in front of the ears (z > -10), where the locks hang free of the shell.
 bool coveredByHair(Vec3 skinPosition);
 
 // Known gaps of the facts between the models: fragments of the failures they give.
