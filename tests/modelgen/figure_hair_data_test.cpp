@@ -148,4 +148,58 @@ TEST_F(FigureHairData, IsRefusedWithAReadableError)
     EXPECT_NE(builderError().find("cannot read"), std::string::npos) << builderError();
 }
 
+// The draft's error on the source in dir_ with `from` replaced by `to` ("" when it drafts).
+std::string draftError(const fs::path& dir, const std::string& source, const std::string& from, const std::string& to)
+{
+    std::string text = source;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(dir / "figure_hair.txt") << text;
+    try {
+        mg::hairDraft(dir.string());
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST_F(FigureHairData, RefusesPinsThatContradictOneAnother)
+{
+    const std::string pin = "pin vertex 4 0.0983 59.9000 8.1600\n";
+    ASSERT_NE(source_.find(pin), std::string::npos);
+    // The same pin twice is no conflict; the same position asked somewhere else is, and both
+    // lines are named.
+    EXPECT_EQ(draftError(dir_, source_, pin, pin + pin), "");
+    const std::string error = draftError(dir_, source_, pin, pin + "pin vertex 4 0.0983 61.0 8.16\n");
+    EXPECT_NE(error.find("\"pin vertex 4 0.0983 61 8.16\" conflicts with \"pin vertex 4 0.0983 59.9 8.16\""),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find("no cage meets them all"), std::string::npos) << error;
+}
+
+TEST_F(FigureHairData, NamesThePositionsOffTheSymmetry)
+{
+    const std::string named = source_.substr(source_.find("offsym right 0.0994"));
+    const std::string line = named.substr(0, named.find('\n') + 1);
+    // Named, they are the box's nine nearest its centre in the draft.
+    EXPECT_EQ(draftError(dir_, source_, line, "offsym right 9 -12 12 38.0 66.0 -30.0 -21.0 0.0994 0\n"), "");
+    const mg::HairDraft box = mg::hairDraft(dir_.string());
+    const mg::HairDraft draft = mg::hairDraft(kData);
+    ASSERT_EQ(box.pos.size(), draft.pos.size());
+    for (std::size_t i = 0; i < box.pos.size(); ++i)
+        EXPECT_TRUE(box.pos[i].x == draft.pos[i].x && box.pos[i].y == draft.pos[i].y && box.pos[i].z == draft.pos[i].z) << i;
+    // A right-half line naming a position on the mirror plane, a plane line naming one off it,
+    // and a position named twice.
+    const std::pair<std::string, std::string> cases[] = {
+        {"offsym right 0.1 0 vertex 11\n", "not one off the mirror plane"},
+        {"offsym plane 0.1 0 edge 11 45\n", "not a position on the mirror plane"},
+        {"offsym right 0.1 0 face 48 edge 11 45 face 48\n", "twice"},
+    };
+    for (const auto& [bad, expected] : cases) {
+        const std::string error = draftError(dir_, source_, line, bad);
+        EXPECT_NE(error.find(expected), std::string::npos) << bad << error;
+    }
+}
+
 } // namespace

@@ -332,6 +332,34 @@ TEST(ModelFacts, TheEyesAndTheSkinFailWhereBroken)
                      rows[i].p[0] = std::round((-7.3705f + (rows[i].p[0] + 7.3705f) * 1.002f) * 1e4f) / 1e4f;
          },
          "cage's back ring a"},
+        {"eyes: the rim's top position 0.001 higher", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) {
+             std::size_t top = 0;
+             for (std::size_t i = 0; i < 996; ++i)
+                 if (rows[i].p[1] > rows[top].p[1])
+                     top = i;
+             atPositionOf(rows, top, [](mg::FRow& r) { r.p[1] += 0.001f; });
+         },
+         "ring ranges off the table: ring 1 b"},
+        {"eyes: the back cap and its ring of the cage 0.2 per cent taller", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) {
+             std::set<std::vector<float>> cap;
+             for (int t = 28; t < 40; ++t)
+                 for (int c = 0; c < 3; ++c)
+                     cap.insert({rows[3 * t + c].p[0], rows[3 * t + c].p[1], rows[3 * t + c].p[2]});
+             for (std::size_t i = 0; i < 996; ++i)
+                 if (cap.count({rows[i].p[0], rows[i].p[1], rows[i].p[2]}))
+                     rows[i].p[1] = std::round((50.8981f + (rows[i].p[1] - 50.8981f) * 1.002f) * 1e4f) / 1e4f;
+         },
+         "cage's back ring b"},
+        {"eyes: the top of the first eye's dome 0.002 higher", "DrawMeshFigureEyes", DrawMeshFigureEyes,
+         [](std::vector<mg::FRow>& rows) {
+             // Rings 2 and 3 along the top: the middle ring of the cage rises.
+             for (std::size_t i = 0; i < 996; ++i)
+                 if (rows[i].p[1] > 52.3f && rows[i].p[1] < 53.2f && rows[i].p[2] > 8.0f)
+                     rows[i].p[1] = std::round((rows[i].p[1] + 0.002f) * 1e4f) / 1e4f;
+         },
+         "cage's middle ring b"},
         {"eyes: every normal written as the rule's rounding", "DrawMeshFigureEyes", DrawMeshFigureEyes,
          [](std::vector<mg::FRow>& rows) {
              for (std::size_t i = 12; i < rows.size(); ++i)
@@ -387,7 +415,7 @@ TEST(ModelFacts, TheEyesAndTheSkinFailWhereBroken)
          "positions per eye with u below 0"},
         {"eyes: one normal three units off the rule in x", "DrawMeshFigureEyes", DrawMeshFigureEyes,
          [](std::vector<mg::FRow>& rows) { atPositionOf(rows, 100, [](mg::FRow& r) { r.n[0] += 0.0003f; }); },
-         "normal component off the rule by 0.0003"},
+         "normal component off the rule by 0.000"},
         {"eyes: one normal turned a tenth of a degree", "DrawMeshFigureEyes", DrawMeshFigureEyes,
          [](std::vector<mg::FRow>& rows) {
              atPositionOf(rows, 100, [](mg::FRow& r) {

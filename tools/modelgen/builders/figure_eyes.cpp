@@ -12,7 +12,10 @@
 // data file lists (positions, texture coordinates and normals of given corners, extremes
 // of the eye, of its rings, of its normals and of the cage, counts of texture coordinates
 // past 0 and 1, its centroid, volume and area), each held within a band at its stated
-// precision; a last pass then moves single values on the eyes as written and checked, for
+// precision; a last stage keeps the cage exactly the least-squares cage of the positions
+// (the departures projected onto those that leave it so) while it reaches for what is
+// still missed, holding also the normals' average angles from the drawn surface's and the
+// dome's pinned top as its highest position; a last pass then moves single values on the eyes as written and checked, for
 // the smallest triangle's area, the surface area and the dome's top. The build reads the
 // shape and cuts the eye.
 #include "builders.h"
@@ -27,6 +30,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace mg {
 
@@ -100,6 +104,9 @@ struct EyeData {
     Vec3 mirrorFirst; // a position whose mirror comes out one unit higher in z
     double exactShare = 1; // the share of normal components that are exactly the rule's
     double smallestArea = 0; // of each eye's smallest triangle
+    // How far, in degrees on average over each eye's corners, the stored normals lie from the
+    // drawn surface's smooth normals (first eye, second eye), and within what.
+    double drawnAngle[2] = {}, drawnTol = 0;
     std::vector<std::pair<int, int>> flips; // cage edges whose edge quad takes the other diagonal
     // So many positions of an eye have u or v below or above a value.
     struct Count {
@@ -270,6 +277,13 @@ EyeData readEyes(const std::string& path)
     d.mirrorFirst = vec(mh, 1);
     d.exactShare = f.one("exactnormals").number(0);
     d.smallestArea = f.one("smallesttriangle").number(0);
+    {
+        const ContentLine& l = f.one("drawnangle");
+        f.need(l, 3);
+        d.drawnAngle[0] = l.number(0);
+        d.drawnAngle[1] = l.number(1);
+        d.drawnTol = l.number(2);
+    }
     for (const ContentLine* l : f.all("texcount")) {
         f.need(*l, 4);
         const std::string& w = l->words[0];
@@ -460,7 +474,9 @@ CutEye cut(const Vec3* cage, const std::vector<std::pair<int, int>>& flips)
 // which leave the cage the least-squares cage of the positions.
 class Shaper {
 public:
-    Shaper(const EyeData& d, const CutEye& e) : d_(d), e_(e)
+    // `finishing`: the last stage, which keeps the least-squares cage exactly (so without its
+    // rows), the dome's pinned top its highest position and the normals' average angles.
+    Shaper(const EyeData& d, const CutEye& e, bool finishing = false) : d_(d), e_(e), finishing_(finishing)
     {
         np_ = static_cast<int>(e.weights.size());
         for (int q = 0; q < kPole; ++q)
@@ -476,6 +492,7 @@ public:
         departOf_.assign(np_, -1);
         for (std::size_t j = 0; j < depart_.size(); ++j)
             departOf_[depart_[j]] = static_cast<int>(j);
+        prepareExact();
         // The triangles of both eyes (the second mirrored, corners 0, 2, 1) and those at
         // each position.
         for (const auto& t : e.tris)
@@ -732,6 +749,15 @@ public:
             r.push_back(std::max(0.0, band(over, c.tol)));
         }
         name("near extremes");
+        if (finishing_) {
+            // The dome's pinned top stays its highest position, a rounding unit clear.
+            for (std::size_t k = 0; k < d_.pins.size(); ++k)
+                if (d_.pins[k].ring == 6)
+                    for (int i = 0; i < np_; ++i)
+                        if (e_.ring[i] >= 5 && i != p.pin[k])
+                            r.push_back(std::max(0.0, s.frame[i].z - s.frame[p.pin[k]].z + 0.0001) / 0.00001);
+            name("dome's top");
+        }
         for (std::size_t k = 0; k < d_.pins.size(); ++k)
             for (int axis = 0; axis < 3; ++axis)
                 r.push_back(band(axisOf(s.pos[p.pin[k]], axis) - axisOf(d_.pins[k].p, axis), kFour));
@@ -798,7 +824,8 @@ public:
         name("volume area smallest");
         // The departures leave the cage the least-squares cage of the positions: their sum
         // under each cage point's weights is nothing (with the rim's move onto its plane).
-        {
+        // (The last stage keeps it exactly, by `exact`.)
+        if (!finishing_) {
             std::vector<Vec3> sum(kCage);
             for (int i = 0; i < np_; ++i) {
                 const Vec3 dv = s.frame[i] - s.rule[i];
@@ -829,6 +856,42 @@ public:
             name("tex ring " + std::to_string(e_.ring[i]) + " axis " + std::to_string(axis));
         }
         return r;
+    }
+
+    // The shaping with its departures moved onto the nearest ones that leave the cage the
+    // least-squares cage of the positions (the rim's fixed move onto its plane included):
+    // d0 + d - W (W'W)^-1 W'd over the dome's rows W of the cutting weights. The solve works
+    // through this, so that condition holds exactly instead of as a stiff residual.
+    std::vector<double> exact(std::vector<double> x) const
+    {
+        const std::size_t base = cageVar_.size();
+        for (int k = 0; k < 3; ++k) {
+            std::vector<double> wd(kCage, 0);
+            for (std::size_t j = 0; j < depart_.size(); ++j)
+                for (const auto& [q, w] : e_.weights[depart_[j]])
+                    wd[q] += w * x[base + 3 * j + k];
+            std::vector<double> g(kCage, 0);
+            for (int q = 0; q < kCage; ++q)
+                for (int r = 0; r < kCage; ++r)
+                    g[q] += gramInverse_[q][r] * wd[r];
+            for (std::size_t j = 0; j < depart_.size(); ++j) {
+                double back = 0;
+                for (const auto& [q, w] : e_.weights[depart_[j]])
+                    back += w * g[q];
+                x[base + 3 * j + k] += -back + (k == 2 ? rimOffset_[j] : 0);
+            }
+        }
+        return x;
+    }
+
+    // The last stage's rows that are slow to work out (the normals' average angles from the
+    // drawn surface's): their changes are taken once a round, not for every step.
+    std::vector<double> slowRows(const std::vector<double>& x) const
+    {
+        if (!finishing_)
+            return {};
+        const std::array<double, 2> off = drawnAngles(shape(x).pos);
+        return {band(off[0] - d_.drawnAngle[0], d_.drawnTol), band(off[1] - d_.drawnAngle[1], d_.drawnTol)};
     }
 
     const std::vector<int>& departed() const { return depart_; }
@@ -883,8 +946,91 @@ public:
     const std::vector<std::array<int, 3>>& tris() const { return tris_; }
 
 private:
+    // (W'W)^-1 over the dome's weights, and the dome's h departures that make up for the
+    // rim's move onto its plane (its rule's h from the fixed planes of the back and middle rings).
+    void prepareExact()
+    {
+        std::vector<std::vector<double>> g(kCage, std::vector<double>(2 * kCage, 0));
+        for (int i : depart_)
+            for (const auto& [q, w] : e_.weights[i])
+                for (const auto& [r, v] : e_.weights[i])
+                    g[q][r] += w * v;
+        // The dome does not see the back ring's alternating moves (each quad takes two
+        // neighbours at equal weight), so W'W is singular: a small ridge, which W undoes.
+        for (int q = 0; q < kCage; ++q) {
+            g[q][q] += 1e-9;
+            g[q][kCage + q] = 1;
+        }
+        for (int c = 0; c < kCage; ++c) {
+            int pivot = c;
+            for (int r = c + 1; r < kCage; ++r)
+                if (std::fabs(g[r][c]) > std::fabs(g[pivot][c]))
+                    pivot = r;
+            std::swap(g[c], g[pivot]);
+            const double f = g[c][c];
+            for (double& v : g[c])
+                v /= f;
+            for (int r = 0; r < kCage; ++r)
+                if (r != c && g[r][c] != 0) {
+                    const double m = g[r][c];
+                    for (int k = 0; k < 2 * kCage; ++k)
+                        g[r][k] -= m * g[c][k];
+                }
+        }
+        gramInverse_.assign(kCage, std::vector<double>(kCage, 0));
+        for (int q = 0; q < kCage; ++q)
+            for (int r = 0; r < kCage; ++r)
+                gramInverse_[q][r] = g[q][kCage + r];
+        // The rim's move: -(rule h) at each rim position, summed under its weights.
+        std::vector<double> moved(kCage, 0);
+        for (int i = 0; i < np_; ++i)
+            if (e_.ring[i] == 1) {
+                double h = 0;
+                for (const auto& [q, w] : e_.weights[i])
+                    h += w * d_.cage[q].z;
+                for (const auto& [q, w] : e_.weights[i])
+                    moved[q] -= w * h;
+            }
+        std::vector<double> g2(kCage, 0);
+        for (int q = 0; q < kCage; ++q)
+            for (int r = 0; r < kCage; ++r)
+                g2[q] += gramInverse_[q][r] * moved[r];
+        rimOffset_.assign(depart_.size(), 0);
+        for (std::size_t j = 0; j < depart_.size(); ++j)
+            for (const auto& [q, w] : e_.weights[depart_[j]])
+                rimOffset_[j] -= w * g2[q];
+    }
+
+    // Per eye, the stored normals' angle from the drawn surface's smooth normals, in degrees
+    // on average over the eye's corners.
+    std::array<double, 2> drawnAngles(const std::vector<Vec3>& pos) const
+    {
+        std::vector<Vec3> mapped(pos.size()), drawn(pos.size());
+        for (std::size_t t = 0; t < tris_.size(); ++t) {
+            const auto& tr = tris_[t];
+            for (int m = 0; m < 2; ++m) {
+                Vec3 q[3];
+                for (int c = 0; c < 3; ++c)
+                    q[c] = m ? d_.normalMap(pos[tr[c]]) : pos[tr[c]];
+                const Vec3 fn = normalized(cross(q[1] - q[0], q[2] - q[0]));
+                for (int c = 0; c < 3; ++c) {
+                    const Vec3 u = q[(c + 1) % 3] - q[c], v = q[(c + 2) % 3] - q[c];
+                    Vec3& sum = m ? mapped[tr[c]] : drawn[tr[c]];
+                    sum = sum + fn * std::atan2(length(cross(u, v)), dot(u, v));
+                }
+            }
+        }
+        std::array<double, 2> off{};
+        for (std::size_t i = 0; i < pos.size(); ++i)
+            off[i >= static_cast<std::size_t>(np_)] += angleDeg(mapped[i], drawn[i]) * around_[i].size() / (3.0 * 332);
+        return off;
+    }
+
     const EyeData& d_;
     const CutEye& e_;
+    bool finishing_ = false;
+    std::vector<std::vector<double>> gramInverse_;
+    std::vector<double> rimOffset_;
     int np_ = 0;
     std::vector<std::pair<int, int>> cageVar_, departVar_;
     std::vector<int> depart_, departOf_;
@@ -968,38 +1114,73 @@ std::vector<double> dampedChange(const std::vector<std::vector<double>>& rows, c
 
 // Levenberg-Marquardt over the least change (weighted by the shaper's scales), in rounds:
 // the extremes (and the positions near them) are picked anew at the start of each.
-std::vector<double> solve(const Shaper& sh, std::vector<double> x)
+std::vector<double> solve(const Shaper& sh, std::vector<double> x, bool exactly = false)
 {
     const int n = sh.size();
     // Rounds: the extremes (and the positions near them) picked, then Levenberg-Marquardt
     // with that pick until it holds or stalls.
-    constexpr int iterations = 150, rounds = 30;
+    const int iterations = 150, rounds = exactly ? 150 : 30;
+    // Exactly: the departures always the nearest ones that keep the cage the least-squares one.
+    auto ex = [&](const std::vector<double>& v) { return exactly ? sh.exact(v) : v; };
+    x = ex(x);
     std::vector<double> best = x;
     double bestWorst = 1e300, lastWorst = 1e300;
+    int bestRound = 0;
     for (int round = 0; round < rounds; ++round) {
         const Shaper::Pick p = sh.pick(sh.shape(x));
+        auto residuals = [&](const std::vector<double>& v) {
+            std::vector<double> r = sh.residuals(v, p);
+            const std::vector<double> slow = sh.slowRows(v);
+            r.insert(r.end(), slow.begin(), slow.end());
+            return r;
+        };
+        std::vector<int> cols;
+        for (int k = 0; k < n; ++k)
+            if (sh.scale(k) > 0)
+                cols.push_back(k);
+        // The slow rows' changes, once for the round.
+        const std::size_t slowCount = sh.slowRows(x).size();
+        std::vector<std::vector<double>> slowJac(slowCount, std::vector<double>(cols.size(), 0));
+        if (slowCount) {
+            const std::vector<double> s0 = sh.slowRows(x);
+            for (std::size_t j = 0; j < cols.size(); ++j) {
+                std::vector<double> xk = x;
+                xk[cols[j]] += 1e-6;
+                const std::vector<double> sk = sh.slowRows(ex(xk));
+                for (std::size_t i = 0; i < slowCount; ++i)
+                    slowJac[i][j] = (sk[i] - s0[i]) / 1e-6 * sh.scale(cols[j]);
+            }
+        }
         double lambda = 1;
         double worst = 0;
         for (int iter = 0; iter < iterations && lambda < 1e14; ++iter) {
-            const std::vector<double> r = sh.residuals(x, p);
+            const std::vector<double> r = residuals(ex(x));
             worst = 0;
             for (double v : r)
                 worst = std::max(worst, std::fabs(v));
             if (worst < 0.8)
                 break;
-            std::vector<int> cols;
-            for (int k = 0; k < n; ++k)
-                if (sh.scale(k) > 0)
-                    cols.push_back(k);
-            std::vector<std::vector<double>> rows(r.size(), std::vector<double>(cols.size(), 0));
-            for (std::size_t j = 0; j < cols.size(); ++j) {
-                std::vector<double> xk = x;
-                const double h = 1e-7;
-                xk[cols[j]] += h;
-                const std::vector<double> rk = sh.residuals(xk, p);
-                for (std::size_t i = 0; i < r.size(); ++i)
-                    rows[i][j] = (rk[i] - r[i]) / h * sh.scale(cols[j]);
-            }
+            // The columns shared among a few threads (each column is its own).
+            const std::size_t fast = r.size() - slowCount;
+            std::vector<std::vector<double>> rows(fast, std::vector<double>(cols.size(), 0));
+            auto columns = [&](std::size_t first, std::size_t step) {
+                for (std::size_t j = first; j < cols.size(); j += step) {
+                    std::vector<double> xk = x;
+                    const double h = 1e-7;
+                    xk[cols[j]] += h;
+                    const std::vector<double> rk = sh.residuals(ex(xk), p);
+                    for (std::size_t i = 0; i < fast; ++i)
+                        rows[i][j] = (rk[i] - r[i]) / h * sh.scale(cols[j]);
+                }
+            };
+            constexpr std::size_t kWorkers = 3;
+            std::vector<std::thread> workers;
+            for (std::size_t w = 1; w < kWorkers; ++w)
+                workers.emplace_back(columns, w, kWorkers);
+            columns(0, kWorkers);
+            for (std::thread& w : workers)
+                w.join();
+            rows.insert(rows.end(), slowJac.begin(), slowJac.end());
             // Conditions inside their bands, with nothing moving them, add nothing to the
             // least change: left out, which keeps the system small.
             std::vector<double> minus;
@@ -1020,8 +1201,8 @@ std::vector<double> solve(const Shaper& sh, std::vector<double> x)
                 std::vector<double> next = x;
                 for (std::size_t j = 0; j < cols.size(); ++j)
                     next[cols[j]] += y[j] * sh.scale(cols[j]);
-                if (norm2(sh.residuals(next, p)) < norm2(r)) {
-                    x = next;
+                if (norm2(residuals(ex(next))) < norm2(r)) {
+                    x = ex(next);
                     lambda = std::max(lambda / 4, 1e-9);
                     moved = true;
                 } else {
@@ -1029,16 +1210,20 @@ std::vector<double> solve(const Shaper& sh, std::vector<double> x)
                 }
             }
         }
-        const std::vector<double> r = sh.residuals(x, sh.pick(sh.shape(x)));
+        std::vector<double> r = sh.residuals(x, sh.pick(sh.shape(x)));
+        for (double v : sh.slowRows(x))
+            r.push_back(v);
         double w = 0;
         for (double v : r)
             w = std::max(w, std::fabs(v));
         if (w < bestWorst) {
             bestWorst = w;
             best = x;
+            bestRound = round;
         }
-        // Done, or stalled: a round that gains less than a per cent.
-        if (w < 0.8 || (round > 4 && w > 0.99 * lastWorst))
+        // Done, or stalled: a round that gains less than a per cent (the last stage: no
+        // better round in eight; it gains slowly and unevenly).
+        if (w < 0.8 || (!exactly && round > 4 && w > 0.99 * lastWorst) || (exactly && round >= bestRound + 8))
             break;
         lastWorst = w;
     }
@@ -1363,6 +1548,7 @@ std::string authorFigureEyes(const std::string& dataDir)
         Shaper sh(d, e);
         x = solve(sh, x);
     }
+    x = solve(Shaper(d, e, true), x, true);
     const Shaper sh(d, e);
     x = polishBuilt(d, x);
     const Shaper::Shape s = sh.shape(x);

@@ -16,6 +16,8 @@
 #include "stored.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
@@ -64,6 +66,9 @@ struct HairData {
         int count;
         double box[6];
         double dx, dy;
+        // Or the positions named, in the order of their growing shares (the right half's by
+        // their left partners); the box is then not used.
+        std::vector<Where> named;
     };
     std::vector<OffSymmetry> offSymmetry;
     // Right-half positions that lie sideInset nearer the mirror plane than their partner's
@@ -167,10 +172,21 @@ HairData readHair(const std::string& path)
         d.ties.push_back({a, readWhere(f, *l, i)});
     }
     for (const ContentLine* l : f.all("offsym")) {
-        f.need(*l, 10);
+        f.need(*l, 4);
         if (l->words[0] != "right" && l->words[0] != "plane")
             f.fail(*l, "expected right or plane");
-        HairData::OffSymmetry o{l->words[0] == "plane", static_cast<int>(l->number(1)), {}, l->number(8), l->number(9)};
+        const bool plane = l->words[0] == "plane";
+        const std::string& kind = l->words[3];
+        if (kind == "vertex" || kind == "edge" || kind == "face") {
+            HairData::OffSymmetry o{plane, 0, {}, l->number(1), l->number(2), {}};
+            for (std::size_t i = 3; i < l->words.size();)
+                o.named.push_back(readWhere(f, *l, i));
+            o.count = static_cast<int>(o.named.size());
+            d.offSymmetry.push_back(o);
+            continue;
+        }
+        f.need(*l, 10);
+        HairData::OffSymmetry o{plane, static_cast<int>(l->number(1)), {}, l->number(8), l->number(9), {}};
         for (int i = 0; i < 6; ++i)
             o.box[i] = l->number(2 + i);
         d.offSymmetry.push_back(o);
@@ -200,6 +216,88 @@ HairData readHair(const std::string& path)
     if (n < d.plane || d.faces.empty())
         throw std::runtime_error(path + ": expected cage points and faces");
     return d;
+}
+
+std::string describe(const Vec3& p)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "%g %g %g", p.x, p.y, p.z);
+    return text;
+}
+
+std::string describe(const Where& w)
+{
+    if (w.kind == 0)
+        return "vertex " + std::to_string(w.a);
+    if (w.kind == 1)
+        return "edge " + std::to_string(w.a) + " " + std::to_string(w.b);
+    return "face " + std::to_string(w.a);
+}
+
+// How far (as one vector of the cage's values) one pin may move the cage beyond what the
+// pins before it asked: pins lying along the earlier ones that ask more contradict them (or
+// nearly), and the draft refuses them rather than bending the cage out of shape to meet them.
+constexpr double kPinReach = 50;
+
+// Pins and ties taken one by one, each met by the least change beyond what the ones before
+// it asked (Gram-Schmidt over the rows): a row lying mostly along the earlier ones that asks
+// more than kPinReach of that change conflicts with the earlier rows most nearly parallel to
+// it. Throws naming them.
+void refuseConflicts(const std::vector<std::vector<double>>& rows, const std::vector<double>& values,
+                     const std::vector<std::string>& lineOf)
+{
+    const std::size_t n = rows.empty() ? 0 : rows[0].size();
+    std::vector<std::vector<double>> basis; // orthonormal
+    std::vector<double> x(n, 0);
+    auto dotOf = [&](const std::vector<double>& a, const std::vector<double>& b) {
+        double r = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            r += a[k] * b[k];
+        return r;
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::vector<double> perp = rows[r];
+        for (int pass = 0; pass < 2; ++pass)
+            for (const auto& b : basis) {
+                const double c = dotOf(b, perp);
+                for (std::size_t k = 0; k < n; ++k)
+                    perp[k] -= c * b[k];
+            }
+        const double len = std::sqrt(dotOf(perp, perp)), full = std::sqrt(dotOf(rows[r], rows[r]));
+        const double ask = values[r] - dotOf(rows[r], x);
+        // The step this row alone adds (its direction is perp / len); none needed is no conflict.
+        const double step = std::fabs(ask) < 1e-9 * std::max(1.0, full) ? 0 : len > 1e-12 * full ? std::fabs(ask) / len : 1e300;
+        if (step > kPinReach && len < 0.5 * full) {
+            // The earlier rows (other lines) most nearly parallel to this one.
+            std::vector<std::pair<double, std::string>> near;
+            for (std::size_t q = 0; q < r; ++q)
+                if (lineOf[q] != lineOf[r]) {
+                    const double c = std::fabs(dotOf(rows[q], rows[r])) / (std::sqrt(dotOf(rows[q], rows[q])) * full);
+                    near.push_back({-c, lineOf[q]});
+                }
+            std::sort(near.begin(), near.end());
+            std::string with;
+            std::set<std::string> named;
+            for (const auto& [c, line] : near)
+                if (named.size() < 3 && (named.empty() || -c > 0.5) && named.insert(line).second)
+                    with += (with.empty() ? "" : ", ") + ("\"" + line + "\"");
+            char far[64];
+            if (step < 1e300)
+                std::snprintf(far, sizeof far, "meeting them would move the cage by %.0f units", step);
+            else
+                std::snprintf(far, sizeof far, "no cage meets them all");
+            throw std::runtime_error("figure hair: \"" + lineOf[r] + "\" conflicts with " +
+                                     (with.empty() ? std::string("the pins before it") : with) + ": " + far);
+        }
+        if (len > 1e-12 * full) {
+            for (double& v : perp)
+                v /= len;
+            const double c = ask / len;
+            for (std::size_t k = 0; k < n; ++k)
+                x[k] += c * perp[k];
+            basis.push_back(perp);
+        }
+    }
 }
 
 } // namespace
@@ -422,6 +520,8 @@ HairDraft hairDraft(const std::string& dataDir)
             for (int round = 0; round < 16; ++round) {
                 std::vector<std::vector<double>> rows;
                 std::vector<double> values;
+                std::vector<std::string> lineOf; // the data line each pin or tie row comes from
+                auto named = [&](const std::string& line) { lineOf.resize(rows.size(), line); };
                 for (const Pin& pin : d.pins)
                     if (!pin.right && !pin.acrossOnly && (late ? pin.late || !repinned.count(find(pin.at, false)) : !pin.late)) {
                         const int i = find(pin.at, false);
@@ -429,12 +529,16 @@ HairDraft hairDraft(const std::string& dataDir)
                         const bool keep = late && !pin.late;
                         addRow(rows, values, 1, i, -1, pin.p.y - o.u, 100, keep);
                         addRow(rows, values, 2, i, -1, pin.p.z - o.v, 100, keep);
+                        named(std::string(pin.late ? "pin late " : "pin ") + describe(pin.at) + " " + describe(pin.p));
                     }
                 for (const auto& [seam, left] : d.ties) {
                     const int i = find(seam, false), j = find(left, false);
                     addRow(rows, values, 1, i, j, 0, 100, late);
                     addRow(rows, values, 2, i, j, 0, 100, late);
+                    named("tie " + describe(seam) + " " + describe(left));
                 }
+                if (round == 0)
+                    refuseConflicts(rows, values, lineOf);
                 for (const auto& [key, v] : held)
                     addRow(rows, values, key.second, key.first, -1, v, 1, late);
                 if (rows.empty())
@@ -543,6 +647,21 @@ HairDraft hairDraft(const std::string& dataDir)
     // or on the plane, moved by shares of (dx, dy) growing to the whole (their texture
     // coordinates stay).
     for (const HairData::OffSymmetry& o : d.offSymmetry) {
+        if (!o.named.empty()) {
+            std::set<int> seen;
+            for (int k = 0; k < o.count; ++k) {
+                const int i = find(o.named[k], !o.plane);
+                if (o.plane != (partnerOf[i] == i))
+                    throw std::runtime_error("figure hair: an off-symmetry line names " + s.keys[i] + ", not " +
+                                             (o.plane ? "a position on the mirror plane" : "one off the mirror plane"));
+                if (!seen.insert(i).second)
+                    throw std::runtime_error("figure hair: an off-symmetry line names " + s.keys[i] + " twice");
+                const double share = double(k + 1) / o.count;
+                pos[i].x += o.dx * share;
+                pos[i].y += o.dy * share;
+            }
+            continue;
+        }
         const Vec3 centre{0.5 * (o.box[0] + o.box[1]), 0.5 * (o.box[2] + o.box[3]), 0.5 * (o.box[4] + o.box[5])};
         std::vector<int> in;
         for (int i = 0; i < np; ++i) {

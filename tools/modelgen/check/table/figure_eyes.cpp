@@ -610,12 +610,6 @@ ModelExpect expectFigureEyes()
     // component within 0.00022).
     e.normalRule = {kA, Mat3{}, 0.02, 0.01};
     e.facts = eyeFacts;
-    // Not reached by the shaping (modelgen_author figure_eyes): the b tops at the top of the
-    // eye. The rim's highest position must also be the eye's highest in y and in v (v 1.0149
-    // with y at most 53.4123 holds only at a 0.145 to 0.164, b 2.5465 to 2.5475), and the
-    // rings' and the recovered cage's b tops pull against it: the solve leaves the rim's top
-    // (2.5483) and ring 5's and the middle ring's a unit high, ring 3's and the back ring's low.
-    e.gaps = {"ring ranges off the table", "cage's back ring b", "cage's middle ring b"};
     return e;
 }
 
