@@ -841,6 +841,10 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
          DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) { changeAt(rows, hairShapePosition("vertex 62"), {0, 1.5, 0}); },
          "horizontal sections from y 39.75"},
+        {"hair: the rim's corner behind the right ear brought to its partner's mirror image", "DrawMeshFigureHair",
+         DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, hairShapePosition("right vertex 62"), {-1.1, 1, 0}); },
+         "centre of the enclosed volume x"},
         {"hair: the bridges from both locks to the shell raised", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) {
              changeNearest(rows, {-17.8744, 53.1346, -5.4815}, {0, 0.8, 0});
@@ -908,11 +912,11 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
          [](std::vector<mg::FRow>& rows) { moveWithin(rows, {17.5f, 45.9f, -14.6f}, {18.8f, 46.1777f, -13.7f}, {0, 0.2, 0}); },
          "positions off the symmetry in the sides behind the ears: 15 instead of 16"},
         {"hair: a right-half position behind the ear 0.2 lower", "DrawMeshFigureHair", DrawMeshFigureHair,
-         [](std::vector<mg::FRow>& rows) { moveWithin(rows, {18.2f, 44.5f, -11.5f}, {20, 45.5f, -10.3f}, {0, -0.2, 0}); },
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, hairShapePosition("right vertex 62"), {0, -0.2, 0}); },
          "pairs behind the ears about 1.1 apart in x and 1.0 in y: 1 instead of 2"},
         {"hair: a right-half position behind the ear 0.1 nearer its partner's image", "DrawMeshFigureHair",
          DrawMeshFigureHair,
-         [](std::vector<mg::FRow>& rows) { moveWithin(rows, {18.5f, 40.5f, -14.5f}, {20, 42, -13.4f}, {0.1, 0, 0}); },
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, hairShapePosition("right face 30 46 58"), {-0.1, 0, 0}); },
          "pairs behind the ears about 1.1 apart in x and 1.0 in y: 1 instead of 2"},
         {"hair: the fringe's face point textured without its offset", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) {

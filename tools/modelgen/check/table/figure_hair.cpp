@@ -852,12 +852,11 @@ ModelExpect expectFigureHair()
     // Smooth normals of the positions, (gx, gy, gz) stored as (gz, -gx, -gy).
     e.normalRule = {Mat3{}, permuteMat(2, 1, 0, -1, 1, -1), 0.02, 0.01};
     e.facts = hairFacts;
-    // What the rebuilt shell does not meet yet: the telling normals, the centre of volume (its
-    // x), the triangle and fold ranges (and the 160-degree corner and normal at (19.215,
-    // 37.1462, -12.5162)), the texture offset regions, and the symmetry group down the back of
-    // the head as stated.
+    // What the rebuilt shell does not meet yet: the telling normals, the triangle and fold
+    // ranges (and the 160-degree corner and normal at (19.215, 37.1462, -12.5162)), the texture
+    // offset regions, and the symmetry group down the back of the head as stated.
     e.gaps = {"row 0 n", "row 1 n", "row 2 n", "row 4 n", "row 382 n", "row 1560 n", "row 1561 n",
-              "row 3119 n", "centre of the enclosed volume", "normals on the mirror plane",
+              "row 3119 n", "normals on the mirror plane",
               "normal at (19.215, 37.1462, -12.5162)", "widest angle at (19.215, 37.1462, -12.5162)",
               "smallest triangle area", "largest triangle area",
               "smallest interior angle", "largest interior angle", "shortest edge", "longest edge",
