@@ -233,6 +233,19 @@ void atPositionOf(std::vector<mg::FRow>& rows, std::size_t at, void (*change)(mg
             change(r);
 }
 
+// Every back cap position of the first eye (triangles 28 to 39) moved away from `centre`
+// along `axis` by `factor`, rounded to four decimals as stored.
+void stretchBackCap(std::vector<mg::FRow>& rows, int axis, float centre, float factor)
+{
+    std::set<std::vector<float>> cap;
+    for (int t = 28; t < 40; ++t)
+        for (int c = 0; c < 3; ++c)
+            cap.insert({rows[3 * t + c].p[0], rows[3 * t + c].p[1], rows[3 * t + c].p[2]});
+    for (std::size_t i = 0; i < 996; ++i)
+        if (cap.count({rows[i].p[0], rows[i].p[1], rows[i].p[2]}))
+            rows[i].p[axis] = std::round((centre + (rows[i].p[axis] - centre) * factor) * 1e4f) / 1e4f;
+}
+
 // The first row whose value (of the given kind and axis) lies within (lo, hi).
 std::size_t firstRowWith(const std::vector<mg::FRow>& rows, int kind, int axis, float lo, float hi, std::size_t end)
 {
@@ -321,16 +334,7 @@ TEST(ModelFacts, TheEyesAndTheSkinFailWhereBroken)
          [](std::vector<mg::FRow>& rows) { atPositionOf(rows, 3 * 200, [](mg::FRow& r) { r.p[0] += 0.02f; }); },
          "dome off the halfway rule"},
         {"eyes: the back cap and its ring of the cage widened along x", "DrawMeshFigureEyes", DrawMeshFigureEyes,
-         [](std::vector<mg::FRow>& rows) {
-             // Every back cap position of the first eye 0.2 per cent farther from the rim's centre.
-             std::set<std::vector<float>> cap;
-             for (int t = 28; t < 40; ++t)
-                 for (int c = 0; c < 3; ++c)
-                     cap.insert({rows[3 * t + c].p[0], rows[3 * t + c].p[1], rows[3 * t + c].p[2]});
-             for (std::size_t i = 0; i < 996; ++i)
-                 if (cap.count({rows[i].p[0], rows[i].p[1], rows[i].p[2]}))
-                     rows[i].p[0] = std::round((-7.3705f + (rows[i].p[0] + 7.3705f) * 1.002f) * 1e4f) / 1e4f;
-         },
+         [](std::vector<mg::FRow>& rows) { stretchBackCap(rows, 0, -7.3705f, 1.002f); },
          "cage's back ring a"},
         {"eyes: the rim's top position 0.001 higher", "DrawMeshFigureEyes", DrawMeshFigureEyes,
          [](std::vector<mg::FRow>& rows) {
@@ -342,15 +346,7 @@ TEST(ModelFacts, TheEyesAndTheSkinFailWhereBroken)
          },
          "ring ranges off the table: ring 1 b"},
         {"eyes: the back cap and its ring of the cage 0.2 per cent taller", "DrawMeshFigureEyes", DrawMeshFigureEyes,
-         [](std::vector<mg::FRow>& rows) {
-             std::set<std::vector<float>> cap;
-             for (int t = 28; t < 40; ++t)
-                 for (int c = 0; c < 3; ++c)
-                     cap.insert({rows[3 * t + c].p[0], rows[3 * t + c].p[1], rows[3 * t + c].p[2]});
-             for (std::size_t i = 0; i < 996; ++i)
-                 if (cap.count({rows[i].p[0], rows[i].p[1], rows[i].p[2]}))
-                     rows[i].p[1] = std::round((50.8981f + (rows[i].p[1] - 50.8981f) * 1.002f) * 1e4f) / 1e4f;
-         },
+         [](std::vector<mg::FRow>& rows) { stretchBackCap(rows, 1, 50.8981f, 1.002f); },
          "cage's back ring b"},
         {"eyes: the top of the first eye's dome 0.002 higher", "DrawMeshFigureEyes", DrawMeshFigureEyes,
          [](std::vector<mg::FRow>& rows) {
