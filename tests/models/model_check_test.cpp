@@ -746,12 +746,7 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
         {"hair: the second telling position moved 0.001", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) { movePosition(rows, 1, {0.001, 0, 0}); }, "row 1 x"},
         {"hair: a telling normal one unit off", "DrawMeshFigureHair", DrawMeshFigureHair,
-         [](std::vector<mg::FRow>& rows) {
-             const mg::FRow at = rows[1562];
-             for (mg::FRow& r : rows)
-                 if (std::memcmp(r.p, at.p, sizeof r.p) == 0)
-                     r.n[0] += 0.0001f;
-         },
+         [](std::vector<mg::FRow>& rows) { atPositionOf(rows, 1562, [](mg::FRow& r) { r.n[0] += 0.0001f; }); },
          "row 1562 nx"},
         {"hair: the last vertex 0.001 higher", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) { movePosition(rows, 3119, {0, 0.001, 0}); }, "row 3119 y"},
