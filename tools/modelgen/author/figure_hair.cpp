@@ -17,8 +17,10 @@
 // position on its side of the skin, the reaches and bounds the draft holds, and every
 // triangle's angles within the stated range, its area no larger and its edges no shorter than
 // the stated largest and shortest (or the draft's). Penalties grow round by round; a last step
-// meets the four values exactly by the least change. A last stage (figure_hair_polish.cpp)
-// brings the telling rows' normals to their four-decimal values.
+// meets the four values exactly by the least change. A later stage (figure_hair_polish.cpp)
+// brings the telling rows' normals to their four-decimal values; the last one (leaveSkin) takes
+// the underside's positions nearest the skin out of the head, a pair at a time, while no fact
+// that held is lost.
 #include "author.h"
 #include "authored.h"
 #include "builders.h"
@@ -199,6 +201,7 @@ struct Solve {
     double clearance; // outside the skin, no nearer it than this share of where it stands
     static constexpr double wShape = 1;
     const HairNormalTerms* normals = nullptr; // the telling rows' normals
+    std::vector<Vec3> shift; // after the polish: its last digits beyond the values, per position
     double wNormal = 10;
 
     Solve(const HairSurface& surface, const HairDraft& draft, const Mesh& skinMesh, double clear)
@@ -450,6 +453,8 @@ struct Solve {
         for (int i = 0; i < np; ++i) {
             const double x = xVar[i] >= 0 ? v[xVar[i]] : xMirror[i] >= 0 ? 2 * s.mirror - v[xMirror[i]] + delta[i] : d.pos[i].x;
             p[i] = {x, t[i].u + off[i].u, t[i].v + off[i].v};
+            if (!shift.empty())
+                p[i] = p[i] + shift[i];
         }
         return p;
     }
@@ -769,6 +774,97 @@ struct Solve {
     }
 };
 
+// The underside keeps in the head only as much as it should: after the polish, inside positions
+// nearest the skin across x (away from the mirror plane) leave it, a mirror pair together,
+// where the hair's own wall lies beyond the skin there, until kInside stay; the area, the
+// volume and the centre come back by the least change across x of the others (those around
+// the telling rows left as they are). A pair is kept only if no fact that held is lost.
+std::pair<std::vector<Vec2>, std::vector<Vec3>> leaveSkin(Solve& solve,
+                                                          std::pair<std::vector<Vec2>, std::vector<Vec3>> shape,
+                                                          const Mesh& skin, const HairBroken& broken)
+{
+    constexpr int kInside = 109;
+    constexpr double kLeave = 0.1;
+    const HairSurface& s = solve.s;
+    const int np = solve.np;
+    auto insideCount = [&](const std::vector<Vec3>& p) {
+        int n = 0;
+        for (const Vec3& q : p)
+            n += windingNumber(skin, q) > 0.5;
+        return n;
+    };
+    std::vector<Vec3> pos = shape.second;
+    int inside = insideCount(pos);
+    if (inside <= kInside || !broken(shape.first, pos).empty())
+        return shape;
+    // The solve's values of the shape: the cage as it stands, each free x where its position is.
+    std::vector<double> v(solve.nVar, 0);
+    for (int q = 0; q < solve.nL; ++q) {
+        v[2 * q] = shape.first[q].u;
+        v[2 * q + 1] = shape.first[q].v;
+    }
+    for (int i = 0; i < np; ++i)
+        if (solve.xVar[i] >= 0)
+            v[solve.xVar[i]] = pos[i].x;
+    // The polished positions exactly, as the values and the polish's last digits beyond them.
+    solve.shift = solve.positions(v);
+    for (int i = 0; i < np; ++i)
+        solve.shift[i] = pos[i] - solve.shift[i];
+    // Left alone: the telling rows' positions and those around them.
+    std::set<int> frozen;
+    std::vector<char> still(np, 0);
+    for (const HairNormalTarget& t : hairNormalTargets(s))
+        for (const Tri& tr : s.tris)
+            if (std::count(tr.begin(), tr.end(), t.position))
+                for (int c : tr)
+                    still[c] = 1;
+    for (int i = 0; i < np; ++i) {
+        const int k = solve.xVar[i] >= 0 ? solve.xVar[i] : solve.xMirror[i];
+        if (still[i] && k >= 0)
+            frozen.insert(k);
+    }
+    // Each free x of an inside position: the move across x that takes it and its partner out.
+    Mesh hair{pos, s.tris};
+    std::vector<std::pair<double, int>> order;
+    for (int i = 0; i < np; ++i) {
+        const int k = solve.xVar[i];
+        if (k < 0 || frozen.count(k) || windingNumber(skin, pos[i]) < 0.5)
+            continue;
+        const Vec3 out{pos[i].x < s.mirror ? -1.0 : 1.0, 0, 0};
+        const double exit = rayHit(skin, pos[i], out);
+        // The hair's wall beyond it must stand farther out than the skin.
+        if (exit > 1e299 || rayHit(hair, pos[i], out) < exit + 3 * kLeave)
+            continue;
+        order.push_back({exit, i});
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [exit, i] : order) {
+        if (inside <= kInside)
+            break;
+        const int k = solve.xVar[i];
+        std::vector<double> nv = v;
+        nv[k] += (pos[i].x < s.mirror ? -1 : 1) * (exit + kLeave);
+        std::set<int> hold = frozen;
+        hold.insert(k);
+        nv = solve.exact(nv, hold);
+        std::vector<Vec3> p = solve.positions(nv);
+        for (Vec3& q : p)
+            q = {round4(q.x), round4(q.y), round4(q.z)};
+        const int n = insideCount(p);
+        if (n >= inside)
+            continue;
+        if (!broken(shape.first, p).empty())
+            continue;
+        v = nv;
+        pos = p;
+        inside = n;
+        frozen.insert(k);
+    }
+    std::fprintf(stderr, "modelgen_author: figure hair: %d positions inside the skin after the underside's nearest left it\n",
+                 inside);
+    return {shape.first, pos};
+}
+
 // The hair solved with a clearance from the skin: its cage's (y, z) and its positions.
 std::pair<std::vector<Vec2>, std::vector<Vec3>> solved(const HairSurface& s, const HairDraft& draft, const Mesh& skin,
                                                        double clearance, const HairBroken& broken)
@@ -793,7 +889,8 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> solved(const HairSurface& s, con
     access.cage = [&solve](const std::vector<double>& v) { return solve.cageOf(v); };
     access.exact = [&solve](const std::vector<double>& v, const std::set<int>& frozen) { return solve.exact(v, frozen); };
     access.offHeld = [&solve](std::vector<double>& d) { solve.offHeld(d); };
-    return polishHairNormals(s, access, hairNormalTargets(s), x, broken);
+    const auto polished = polishHairNormals(s, access, hairNormalTargets(s), x, broken);
+    return leaveSkin(solve, polished, skin, broken);
 }
 
 } // namespace
