@@ -823,24 +823,31 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> leaveSkin(Solve& solve,
         if (still[i] && k >= 0)
             frozen.insert(k);
     }
-    // Each free x of an inside position: the move across x that takes it and its partner out.
-    Mesh hair{pos, s.tris};
+    // How far across x, away from the mirror plane, a position inside stands from the skin's
+    // surface, where the hair's own wall lies beyond it there (else none: a large value).
+    auto exitOf = [&](int i, const std::vector<Vec3>& at) {
+        const Vec3 out{at[i].x < s.mirror ? -1.0 : 1.0, 0, 0};
+        if (windingNumber(skin, at[i]) < 0.5)
+            return 1e300;
+        const double exit = rayHit(skin, at[i], out);
+        return exit > 1e299 || rayHit(Mesh{at, s.tris}, at[i], out) < exit + 3 * kLeave ? 1e300 : exit;
+    };
+    // The free x of the positions inside (their partners follow), nearest the surface first.
     std::vector<std::pair<double, int>> order;
     for (int i = 0; i < np; ++i) {
         const int k = solve.xVar[i];
-        if (k < 0 || frozen.count(k) || windingNumber(skin, pos[i]) < 0.5)
-            continue;
-        const Vec3 out{pos[i].x < s.mirror ? -1.0 : 1.0, 0, 0};
-        const double exit = rayHit(skin, pos[i], out);
-        // The hair's wall beyond it must stand farther out than the skin.
-        if (exit > 1e299 || rayHit(hair, pos[i], out) < exit + 3 * kLeave)
-            continue;
-        order.push_back({exit, i});
+        const double exit = k < 0 || frozen.count(k) ? 1e300 : exitOf(i, pos);
+        if (exit < 1e299)
+            order.push_back({exit, i});
     }
     std::sort(order.begin(), order.end());
-    for (const auto& [exit, i] : order) {
+    for (const auto& [nearest, i] : order) {
         if (inside <= kInside)
             break;
+        // From where it stands now: the moves before may have carried it.
+        const double exit = exitOf(i, pos);
+        if (exit > 1e299)
+            continue;
         const int k = solve.xVar[i];
         std::vector<double> nv = v;
         nv[k] += (pos[i].x < s.mirror ? -1 : 1) * (exit + kLeave);
