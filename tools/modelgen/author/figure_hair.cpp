@@ -830,7 +830,7 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> leaveSkin(Solve& solve,
         if (windingNumber(skin, at[i]) < 0.5)
             return 1e300;
         const double exit = rayHit(skin, at[i], out);
-        return exit > 1e299 || rayHit(Mesh{at, s.tris}, at[i], out) < exit + 3 * kLeave ? 1e300 : exit;
+        return exit > 1e299 || rayHit(Mesh{at, s.tris}, at[i], out) < exit + 2 * kLeave ? 1e300 : exit;
     };
     // The free x of the positions inside (their partners follow), nearest the surface first.
     std::vector<std::pair<double, int>> order;
