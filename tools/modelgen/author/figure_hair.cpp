@@ -17,9 +17,11 @@
 // position on its side of the skin, the reaches and bounds the draft holds, and every
 // triangle's angles within the stated range, its area no larger and its edges no shorter than
 // the stated largest and shortest (or the draft's). Penalties grow round by round; a last step
-// meets the four values exactly by the least change. A last stage (figure_hair_polish.cpp)
+// meets the four values exactly by the least change. A later stage (figure_hair_polish.cpp)
 // brings the telling rows' normals to their four-decimal values; then the data's placed
-// positions are brought to their places (figure_hair_place.cpp).
+// positions are brought to their places (figure_hair_place.cpp); the last one (leaveSkin) takes
+// the underside's positions nearest the skin out of the head, a pair at a time, while no fact
+// that held is lost.
 #include "author.h"
 #include "authored.h"
 #include "builders.h"
@@ -201,6 +203,7 @@ struct Solve {
     double clearance; // outside the skin, no nearer it than this share of where it stands
     static constexpr double wShape = 1;
     const HairNormalTerms* normals = nullptr; // the telling rows' normals
+    std::vector<Vec3> shift; // after the polish: its last digits beyond the values, per position
     double wNormal = 10;
 
     Solve(const HairSurface& surface, const HairDraft& draft, const Mesh& skinMesh, double clear)
@@ -452,6 +455,8 @@ struct Solve {
         for (int i = 0; i < np; ++i) {
             const double x = xVar[i] >= 0 ? v[xVar[i]] : xMirror[i] >= 0 ? 2 * s.mirror - v[xMirror[i]] + delta[i] : d.pos[i].x;
             p[i] = {x, t[i].u + off[i].u, t[i].v + off[i].v};
+            if (!shift.empty())
+                p[i] = p[i] + shift[i];
         }
         return p;
     }
@@ -771,6 +776,104 @@ struct Solve {
     }
 };
 
+// The underside keeps in the head only as much as it should: after the polish, inside positions
+// nearest the skin across x (away from the mirror plane) leave it, a mirror pair together,
+// where the hair's own wall lies beyond the skin there, until kInside stay; the area, the
+// volume and the centre come back by the least change across x of the others (those around
+// the telling rows left as they are). A pair is kept only if no fact that held is lost.
+std::pair<std::vector<Vec2>, std::vector<Vec3>> leaveSkin(Solve& solve,
+                                                          std::pair<std::vector<Vec2>, std::vector<Vec3>> shape,
+                                                          const Mesh& skin, const HairBroken& broken)
+{
+    constexpr int kInside = 109;
+    constexpr double kLeave = 0.1;
+    const HairSurface& s = solve.s;
+    const int np = solve.np;
+    auto insideCount = [&](const std::vector<Vec3>& p) {
+        int n = 0;
+        for (const Vec3& q : p)
+            n += windingNumber(skin, q) > 0.5;
+        return n;
+    };
+    std::vector<Vec3> pos = shape.second;
+    int inside = insideCount(pos);
+    if (inside <= kInside || !broken(shape.first, pos).empty())
+        return shape;
+    // The solve's values of the shape: the cage as it stands, each free x where its position is.
+    std::vector<double> v(solve.nVar, 0);
+    for (int q = 0; q < solve.nL; ++q) {
+        v[2 * q] = shape.first[q].u;
+        v[2 * q + 1] = shape.first[q].v;
+    }
+    for (int i = 0; i < np; ++i)
+        if (solve.xVar[i] >= 0)
+            v[solve.xVar[i]] = pos[i].x;
+    // The polished positions exactly, as the values and the polish's last digits beyond them.
+    solve.shift = solve.positions(v);
+    for (int i = 0; i < np; ++i)
+        solve.shift[i] = pos[i] - solve.shift[i];
+    // Left alone: the telling rows' positions and those around them.
+    std::set<int> frozen;
+    std::vector<char> still(np, 0);
+    for (const HairNormalTarget& t : hairNormalTargets(s))
+        for (const Tri& tr : s.tris)
+            if (std::count(tr.begin(), tr.end(), t.position))
+                for (int c : tr)
+                    still[c] = 1;
+    for (int i = 0; i < np; ++i) {
+        const int k = solve.xVar[i] >= 0 ? solve.xVar[i] : solve.xMirror[i];
+        if (still[i] && k >= 0)
+            frozen.insert(k);
+    }
+    // How far across x, away from the mirror plane, a position inside stands from the skin's
+    // surface, where the hair's own wall lies beyond it there (else none: a large value).
+    auto exitOf = [&](int i, const std::vector<Vec3>& at) {
+        const Vec3 out{at[i].x < s.mirror ? -1.0 : 1.0, 0, 0};
+        if (windingNumber(skin, at[i]) < 0.5)
+            return 1e300;
+        const double exit = rayHit(skin, at[i], out);
+        return exit > 1e299 || rayHit(Mesh{at, s.tris}, at[i], out) < exit + 2 * kLeave ? 1e300 : exit;
+    };
+    // The free x of the positions inside (their partners follow), nearest the surface first.
+    std::vector<std::pair<double, int>> order;
+    for (int i = 0; i < np; ++i) {
+        const int k = solve.xVar[i];
+        const double exit = k < 0 || frozen.count(k) ? 1e300 : exitOf(i, pos);
+        if (exit < 1e299)
+            order.push_back({exit, i});
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [nearest, i] : order) {
+        if (inside <= kInside)
+            break;
+        // From where it stands now: the moves before may have carried it.
+        const double exit = exitOf(i, pos);
+        if (exit > 1e299)
+            continue;
+        const int k = solve.xVar[i];
+        std::vector<double> nv = v;
+        nv[k] += (pos[i].x < s.mirror ? -1 : 1) * (exit + kLeave);
+        std::set<int> hold = frozen;
+        hold.insert(k);
+        nv = solve.exact(nv, hold);
+        std::vector<Vec3> p = solve.positions(nv);
+        for (Vec3& q : p)
+            q = {round4(q.x), round4(q.y), round4(q.z)};
+        const int n = insideCount(p);
+        if (n >= inside)
+            continue;
+        if (!broken(shape.first, p).empty())
+            continue;
+        v = nv;
+        pos = p;
+        inside = n;
+        frozen.insert(k);
+    }
+    std::fprintf(stderr, "modelgen_author: figure hair: %d positions inside the skin after the underside's nearest left it\n",
+                 inside);
+    return {shape.first, pos};
+}
+
 // The hair solved with a clearance from the skin: its cage's (y, z) and its positions.
 std::pair<std::vector<Vec2>, std::vector<Vec3>> solved(const HairSurface& s, const HairDraft& draft, const Mesh& skin,
                                                        double clearance, const std::vector<HairPlace>& places,
@@ -797,7 +900,7 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> solved(const HairSurface& s, con
     access.exact = [&solve](const std::vector<double>& v, const std::set<int>& frozen) { return solve.exact(v, frozen); };
     access.offHeld = [&solve](std::vector<double>& d) { solve.offHeld(d); };
     const auto polished = polishHairNormals(s, access, hairNormalTargets(s), x, broken);
-    return placeHairPositions(s, draft, access, places, x, polished, broken);
+    return leaveSkin(solve, placeHairPositions(s, draft, access, places, x, polished, broken), skin, broken);
 }
 
 } // namespace

@@ -52,6 +52,8 @@ std::pair<Vec3, Vec3> loopFrame(const Mesh& m, const std::vector<int>& loop)
     return {c, newell};
 }
 
+} // namespace
+
 // Where the ray from p along d first meets the surface (distance), or a large value.
 double rayHit(const Mesh& m, Vec3 p, Vec3 d)
 {
@@ -71,8 +73,6 @@ double rayHit(const Mesh& m, Vec3 p, Vec3 d)
     }
     return best;
 }
-
-} // namespace
 
 bool coveredByHair(Vec3 p)
 {

@@ -25,6 +25,9 @@ std::vector<std::string> checkFigure(const std::map<std::string, std::vector<FRo
 // join (y 53.3) in front of the ears (z > -10), where the locks hang free of the shell.
 bool coveredByHair(Vec3 skinPosition);
 
+// Where the ray from p along d first meets the surface (distance), or a large value.
+double rayHit(const Mesh& m, Vec3 p, Vec3 d);
+
 // Known gaps of the facts between the models: fragments of the failures they give.
 extern const std::vector<std::string> kFigureGaps;
 
