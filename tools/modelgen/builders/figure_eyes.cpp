@@ -16,9 +16,9 @@
 // (the departures projected onto those that leave it so) while it reaches for what is
 // still missed, holding also the normals' average angles from the drawn surface's, the
 // dome's pinned top as its highest position and the eye's depth behind and height in front
-// of its opening's plane; a last pass then moves single values on the eyes as written and checked, for
-// the smallest triangle's area, the surface area and the dome's top. The build reads the
-// shape and cuts the eye.
+// of its opening's plane; a last pass then moves single values on the eyes as written and
+// checked, for the smallest triangle's area, the surface area and the dome's top. The
+// build reads the shape and cuts the eye.
 #include "builders.h"
 #include "authored.h"
 #include "stream.h"
