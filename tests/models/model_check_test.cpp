@@ -765,7 +765,7 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
          },
          "seam positions sharing a pair's texture coordinate"},
         {"hair: the fringe's side pair brought back to the symmetry", "DrawMeshFigureHair", DrawMeshFigureHair,
-         [](std::vector<mg::FRow>& rows) { changeAt(rows, {7.9923, 56.6241, 12.4318}, {-0.5765, 0, 0}); },
+         [](std::vector<mg::FRow>& rows) { changeAt(rows, hairShapePosition("right edge 1 36"), {-0.5765, 0, 0}); },
          "positions off the symmetry in the fringe: 15 instead of 17"},
         {"hair: the seam position under the fringe's middle 0.001 back", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) { changeAt(rows, {-0.03, 57.8166, 10.9312}, {0, 0, -0.001}); },
@@ -932,6 +932,12 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
                      r.p[0] += 0.001f;
          },
          "strip down the back of the head: high bound of x"},
+        {"hair: the strip's deepest pair 0.001 forward", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             changeAt(rows, hairShapePosition("edge 11 29"), {0, 0, 0.001});
+             changeAt(rows, hairShapePosition("right edge 11 29"), {0, 0, 0.001});
+         },
+         "strip down the back of the head: low bound of z"},
         {"hair: a tail tip's texture coordinate one unit lower", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) {
              for (mg::FRow& r : rows)

@@ -18,11 +18,13 @@
 // triangle's angles within the stated range, its area no larger and its edges no shorter than
 // the stated largest and shortest (or the draft's). Penalties grow round by round; a last step
 // meets the four values exactly by the least change. A last stage (figure_hair_polish.cpp)
-// brings the telling rows' normals to their four-decimal values.
+// brings the telling rows' normals to their four-decimal values; then the data's placed
+// positions are brought to their places (figure_hair_place.cpp).
 #include "author.h"
 #include "authored.h"
 #include "builders.h"
 #include "figure_hair.h"
+#include "figure_hair_place.h"
 #include "figure_hair_polish.h"
 #include "check/figure_check.h"
 #include "emit.h"
@@ -771,7 +773,8 @@ struct Solve {
 
 // The hair solved with a clearance from the skin: its cage's (y, z) and its positions.
 std::pair<std::vector<Vec2>, std::vector<Vec3>> solved(const HairSurface& s, const HairDraft& draft, const Mesh& skin,
-                                                       double clearance, const HairBroken& broken)
+                                                       double clearance, const std::vector<HairPlace>& places,
+                                                       const HairBroken& broken)
 {
     Solve solve(s, draft, skin, clearance);
     const HairNormalTerms normals(s, hairNormalTargets(s));
@@ -793,7 +796,8 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> solved(const HairSurface& s, con
     access.cage = [&solve](const std::vector<double>& v) { return solve.cageOf(v); };
     access.exact = [&solve](const std::vector<double>& v, const std::set<int>& frozen) { return solve.exact(v, frozen); };
     access.offHeld = [&solve](std::vector<double>& d) { solve.offHeld(d); };
-    return polishHairNormals(s, access, hairNormalTargets(s), x, broken);
+    const auto polished = polishHairNormals(s, access, hairNormalTargets(s), x, broken);
+    return placeHairPositions(s, draft, access, places, x, polished, broken);
 }
 
 } // namespace
@@ -802,6 +806,7 @@ std::string authorFigureHair(const std::string& dataDir)
 {
     const HairSurface s = hairSurface(dataDir);
     const HairDraft draft = hairDraft(dataDir);
+    const std::vector<HairPlace> places = hairPlaces(dataDir, s);
     // The other models of the figure, as sent, for the facts between them.
     std::map<std::string, std::vector<FRow>> sent;
     const Model skin = buildFigureSkin(dataDir);
@@ -824,7 +829,7 @@ std::string authorFigureHair(const std::string& dataDir)
     };
     std::vector<std::string> broken;
     for (double clearance : {0.5, 0.25, 0.0}) {
-        const auto [cage, pos] = solved(s, draft, skin.mesh, clearance, brokenBy);
+        const auto [cage, pos] = solved(s, draft, skin.mesh, clearance, places, brokenBy);
         broken = brokenBy(cage, pos);
         if (!broken.empty())
             continue;

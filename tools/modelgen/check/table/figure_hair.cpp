@@ -864,7 +864,6 @@ ModelExpect expectFigureHair()
               "positions off the symmetry in the strip down the back of the head: 17 instead of 25",
               "positions off the symmetry in the strip down the back of the head: low bound of y",
               "positions off the symmetry in the strip down the back of the head: high bound of y",
-              "positions off the symmetry in the strip down the back of the head: low bound of z",
               "positions off the symmetry in the strip down the back of the head: high bound of z",
               "positions off the symmetry within the four groups",
               "positions without a texture offset",

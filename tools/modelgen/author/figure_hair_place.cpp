@@ -1,0 +1,287 @@
+// The hair's placing stage, after the normals' polish. A placed position's height and depth
+// are its cage's division plus its texture offset, so the stage moves the cage: the change of
+// the left half's (y, z) that brings the placed positions to their places and keeps the area,
+// the volume and its centre's height and depth to first order, with the least move of the
+// positions. Held: the pinned and tied positions, those at the stated bounds of height and
+// depth, and the telling rows' positions with their neighbours (their normals stay as
+// polished). Every position moves with its division, so the texture coordinates still project
+// the positions; the solve's last step then meets the area, the volume and the centre across
+// x, away from the telling rows.
+#include "figure_hair_place.h"
+
+#include "builders/content_file.h"
+#include "mesh.h"
+#include "stored.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+namespace mg {
+
+namespace {
+
+// The stated bounds of height and depth.
+constexpr double kLowest = 5.8264, kHighest = 71.7244, kDeepest = -35.7035, kForemost = 14.8212;
+
+} // namespace
+
+std::vector<HairPlace> hairPlaces(const std::string& dataDir, const HairSurface& s)
+{
+    const ContentFile f(dataDir + "/figure_hair.txt");
+    std::map<std::string, int> byKey;
+    for (std::size_t i = 0; i < s.keys.size(); ++i)
+        byKey[s.keys[i]] = static_cast<int>(i);
+    const std::size_t half = s.faces.size() / 2;
+    std::vector<HairPlace> places;
+    for (const ContentLine* l : f.all("place")) {
+        f.need(*l, 1);
+        const std::string& kind = l->words[0];
+        std::vector<int> corners;
+        std::size_t at = 2;
+        if (kind == "vertex" || kind == "face") {
+            f.need(*l, 4);
+            corners.push_back(static_cast<int>(l->number(1)));
+        } else if (kind == "edge") {
+            f.need(*l, 5);
+            corners = {static_cast<int>(l->number(1)), static_cast<int>(l->number(2))};
+            at = 3;
+        } else
+            f.fail(*l, "expected vertex, edge or face");
+        if (kind == "face") {
+            if (corners[0] < 0 || static_cast<std::size_t>(corners[0]) >= half)
+                f.fail(*l, "no such cage face");
+            corners = s.faces[corners[0]];
+        }
+        std::sort(corners.begin(), corners.end());
+        std::string key = kind == "edge" ? "edge" : kind == "face" ? "face" : "vertex";
+        for (int c : corners)
+            key += " " + std::to_string(c);
+        const auto it = byKey.find(key);
+        if (it == byKey.end())
+            f.fail(*l, "names no position of the surface (" + key + ")");
+        for (const HairPlace& p : places)
+            if (p.position == it->second)
+                f.fail(*l, "places " + key + " twice");
+        std::string line = "place";
+        for (const std::string& w : l->words)
+            line += " " + w;
+        // "-" for a height or depth that stays.
+        const double keep = std::nan("");
+        places.push_back({it->second, {l->words[at] == "-" ? keep : l->number(at), l->words[at + 1] == "-" ? keep : l->number(at + 1)},
+                          line});
+    }
+    return places;
+}
+
+namespace {
+
+// The solve's variables x with the cage moved so that the placed positions stand at their
+// places.
+std::vector<double> placeCage(const HairSurface& s, const HairDraft& draft, const HairSolveAccess& solve,
+                              const std::vector<HairPlace>& places, std::vector<double> x)
+{
+    const int nL = s.nLeft, n = 2 * nL;
+    const std::vector<Vec3> before = solve.positions(x);
+    // One row per placed coordinate: its weights over the left half's (y, z).
+    std::vector<std::vector<double>> rows;
+    std::vector<double> want;
+    for (const HairPlace& p : places)
+        for (int axis = 0; axis < 2; ++axis) {
+            if (std::isnan(axis == 0 ? p.at.u : p.at.v))
+                continue;
+            std::vector<double> row(n, 0);
+            for (const auto& [q, w] : s.weights[p.position])
+                row[2 * s.leftOf[q] + axis] += w;
+            const Vec3 now = before[p.position];
+            want.push_back((axis == 0 ? p.at.u : p.at.v) - (axis == 0 ? now.y : now.z));
+            rows.push_back(row);
+        }
+    // The area, the volume and the height and depth of its centre kept to first order (the
+    // solve's last step then meets them across x by a small change).
+    {
+        auto measures = [&](const std::vector<double>& v) {
+            const Mesh mesh{solve.positions(v), s.tris};
+            const Vec3 c = volumeCentroid(mesh);
+            return std::vector<double>{surfaceArea(mesh), signedVolume(mesh), c.y, c.z};
+        };
+        const std::vector<double> base = measures(x);
+        std::vector<std::vector<double>> grad(base.size(), std::vector<double>(n, 0));
+        for (int k = 0; k < n; ++k) {
+            std::vector<double> v = x;
+            v[k] += 1e-4;
+            const std::vector<double> moved = measures(v);
+            for (std::size_t r = 0; r < base.size(); ++r)
+                grad[r][k] = (moved[r] - base[r]) / 1e-4;
+        }
+        for (std::size_t r = 0; r < base.size(); ++r) {
+            rows.push_back(grad[r]);
+            want.push_back(0);
+        }
+    }
+    // What may not move, as orthonormal rows.
+    std::vector<std::vector<double>> basis;
+    // The telling rows' positions and those beside them: their normals stay as polished.
+    std::set<int> besideTelling;
+    for (const HairNormalTarget& t : hairNormalTargets(s))
+        for (const Tri& tr : s.tris)
+            if (tr[0] == t.position || tr[1] == t.position || tr[2] == t.position)
+                besideTelling.insert(tr.begin(), tr.end());
+    for (std::size_t i = 0; i < s.keys.size(); ++i) {
+        const Vec3 p = before[i];
+        const bool telling = besideTelling.count(static_cast<int>(i)) > 0;
+        const bool atBound = p.y < kLowest + 0.001 || p.y > kHighest - 0.001 || p.z < kDeepest + 0.001 || p.z > kForemost - 0.001;
+        if (!atBound && !telling && !draft.heldYZ[i])
+            continue;
+        for (int axis = 0; axis < 2; ++axis) {
+            std::vector<double> row(n, 0);
+            for (const auto& [q, w] : s.weights[i])
+                row[2 * s.leftOf[q] + axis] += w;
+            for (int pass = 0; pass < 2; ++pass)
+                for (const auto& b : basis) {
+                    double c = 0;
+                    for (int k = 0; k < n; ++k)
+                        c += b[k] * row[k];
+                    for (int k = 0; k < n; ++k)
+                        row[k] -= c * b[k];
+                }
+            double len = 0;
+            for (double r : row)
+                len += r * r;
+            if (len < 1e-10)
+                continue;
+            for (double& r : row)
+                r /= std::sqrt(len);
+            basis.push_back(row);
+        }
+    }
+    // P: a change of the cage less what moves a held position.
+    auto offHeld = [&](std::vector<double>& v) {
+        for (const auto& b : basis) {
+            double c = 0;
+            for (int k = 0; k < n; ++k)
+                c += b[k] * v[k];
+            for (int k = 0; k < n; ++k)
+                v[k] -= c * b[k];
+        }
+    };
+    // The least move of the positions: d = P y minimising |W P y|^2 (plus a trace of |y|^2)
+    // with A P y = want.
+    std::vector<std::vector<double>> P(n);
+    for (int k = 0; k < n; ++k) {
+        P[k].assign(n, 0);
+        P[k][k] = 1;
+        offHeld(P[k]); // column k of P (P is symmetric)
+    }
+    std::vector<std::vector<double>> WP; // each position's rows over y
+    for (std::size_t i = 0; i < s.keys.size(); ++i)
+        for (int axis = 0; axis < 2; ++axis) {
+            std::vector<double> row(n, 0);
+            for (const auto& [q, w] : s.weights[i]) {
+                const int k = 2 * s.leftOf[q] + axis;
+                for (int j = 0; j < n; ++j)
+                    row[j] += w * P[k][j];
+            }
+            WP.push_back(row);
+        }
+    std::vector<std::vector<double>> G(n, std::vector<double>(n, 0));
+    for (const auto& r : WP)
+        for (int j = 0; j < n; ++j)
+            if (r[j] != 0)
+                for (int k = 0; k < n; ++k)
+                    G[j][k] += r[j] * r[k];
+    for (int k = 0; k < n; ++k)
+        G[k][k] += 1e-6;
+    const std::size_t m = rows.size();
+    std::vector<std::vector<double>> AP(m, std::vector<double>(n, 0)); // A P
+    for (std::size_t r = 0; r < m; ++r)
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < n; ++k)
+                AP[r][j] += rows[r][k] * P[k][j];
+    // G^-1 (A P)^T, one column per row of A.
+    std::vector<std::vector<double>> GinvApt(m);
+    for (std::size_t r = 0; r < m; ++r) {
+        std::vector<std::vector<double>> g = G;
+        GinvApt[r] = AP[r];
+        if (!solveLinear(g, GinvApt[r]))
+            throw std::runtime_error("figure hair: the placing stage's shape matrix is singular");
+    }
+    std::vector<std::vector<double>> a(m, std::vector<double>(m, 0));
+    for (std::size_t r = 0; r < m; ++r)
+        for (std::size_t c = 0; c < m; ++c)
+            for (int k = 0; k < n; ++k)
+                a[r][c] += AP[r][k] * GinvApt[c][k];
+    std::vector<double> l = want;
+    if (!solveLinear(a, l))
+        throw std::runtime_error("figure hair: the placed positions cannot move apart from the held ones");
+    std::vector<double> yv(n, 0), d(n, 0);
+    for (std::size_t r = 0; r < m; ++r)
+        for (int k = 0; k < n; ++k)
+            yv[k] += l[r] * GinvApt[r][k];
+    for (int j = 0; j < n; ++j)
+        for (int k = 0; k < n; ++k)
+            d[j] += P[j][k] * yv[k];
+    double largest = 0;
+    for (int k = 0; k < n; ++k) {
+        x[k] += d[k];
+        largest = std::max(largest, std::fabs(d[k]));
+    }
+    std::fprintf(stderr, "modelgen_author: figure hair: placing %zu positions moves the cage up to %.3f\n", places.size(),
+                 largest);
+    return x;
+}
+
+} // namespace
+
+std::pair<std::vector<Vec2>, std::vector<Vec3>> placeHairPositions(const HairSurface& s, const HairDraft& draft,
+                                                                   const HairSolveAccess& solve,
+                                                                   const std::vector<HairPlace>& places,
+                                                                   std::vector<double> x,
+                                                                   const std::pair<std::vector<Vec2>, std::vector<Vec3>>& polished,
+                                                                   const HairBroken& broken)
+{
+    if (places.empty())
+        return polished;
+    // The polished shape as the solve's variables.
+    for (int q = 0; q < s.nLeft; ++q) {
+        x[2 * q] = polished.first[q].u;
+        x[2 * q + 1] = polished.first[q].v;
+    }
+    for (std::size_t i = 0; i < polished.second.size(); ++i)
+        if (solve.xOf[i] >= 0 && s.keys[i].compare(0, 6, "right ") != 0)
+            x[solve.xOf[i]] = polished.second[i].x;
+    // The cage placed, then the area, the volume and the centre's height and depth met again
+    // across x, away from the telling rows (whose normals the polish has set).
+    const std::vector<Vec3> before = solve.positions(x);
+    std::set<int> frozen;
+    for (const HairNormalTarget& t : hairNormalTargets(s))
+        for (std::size_t i = 0; i < before.size(); ++i)
+            if (solve.xOf[i] >= 0 && length(before[i] - before[t.position]) < 8)
+                frozen.insert(solve.xOf[i]);
+    const std::vector<double> placed = solve.exact(placeCage(s, draft, solve, places, x), frozen);
+    const std::vector<Vec3> after = solve.positions(placed);
+    // The polished positions move as the solve's do (their last digits kept).
+    std::vector<Vec3> pos = polished.second;
+    for (std::size_t i = 0; i < pos.size(); ++i) {
+        const Vec3 p = pos[i] + (after[i] - before[i]);
+        pos[i] = {round4(p.x), round4(p.y), round4(p.z)};
+    }
+    for (const HairPlace& p : places)
+        pos[p.position] = {pos[p.position].x, std::isnan(p.at.u) ? pos[p.position].y : round4(p.at.u),
+                           std::isnan(p.at.v) ? pos[p.position].z : round4(p.at.v)};
+    const std::vector<Vec2> cage = solve.cage(placed);
+    const std::vector<std::string> lost = broken(cage, pos);
+    if (lost.empty())
+        return {cage, pos};
+    std::fprintf(stderr, "modelgen_author: figure hair: placing the positions breaks %zu facts:\n", lost.size());
+    for (const std::string& f : lost)
+        std::fprintf(stderr, "modelgen_author: figure hair:   %s\n", f.c_str());
+    for (const HairPlace& p : places)
+        std::fprintf(stderr, "modelgen_author: figure hair: not placed: %s\n", p.line.c_str());
+    return polished;
+}
+
+} // namespace mg
