@@ -1104,6 +1104,8 @@ TEST(Figure, ItsModelsFitTogether)
         {"the eyes 3 units back", "DrawMeshFigureEyes", {0, 0, -3}, "not covered by the skin"},
         {"the eyes 0.05 units up", "DrawMeshFigureEyes", {0, 0.05f, 0}, "through their openings"},
         {"the eyes 0.05 units down", "DrawMeshFigureEyes", {0, -0.05f, 0}, "through their openings"},
+        {"the eyes 0.012 units forward", "DrawMeshFigureEyes", {0, 0, 0.012f}, "behind their openings' planes"},
+        {"the eyes 0.012 units back", "DrawMeshFigureEyes", {0, 0, -0.012f}, "behind their openings' planes"},
         {"the hair 6 units down", "DrawMeshFigureHair", {0, -6, 0}, "outside the hair"},
         {"the hair 3 units down", "DrawMeshFigureHair", {0, -3, 0}, "hair positions inside the skin from y"},
         {"the hair 4 units down", "DrawMeshFigureHair", {0, -4, 0}, "skin positions of the face behind the hair"},

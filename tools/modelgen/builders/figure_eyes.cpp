@@ -14,10 +14,11 @@
 // past 0 and 1, its centroid, volume and area), each held within a band at its stated
 // precision; a last stage keeps the cage exactly the least-squares cage of the positions
 // (the departures projected onto those that leave it so) while it reaches for what is
-// still missed, holding also the normals' average angles from the drawn surface's and the
-// dome's pinned top as its highest position; a last pass then moves single values on the eyes as written and checked, for
-// the smallest triangle's area, the surface area and the dome's top. The build reads the
-// shape and cuts the eye.
+// still missed, holding also the normals' average angles from the drawn surface's, the
+// dome's pinned top as its highest position and the eye's depth behind and height in front
+// of its opening's plane; a last pass then moves single values on the eyes as written and
+// checked, for the smallest triangle's area, the surface area and the dome's top. The
+// build reads the shape and cuts the eye.
 #include "builders.h"
 #include "authored.h"
 #include "stream.h"
@@ -75,11 +76,14 @@ struct EyeData {
     struct Extreme {
         int set;  // kAll, a ring 0 to 6, or kCageBack .. kCageFront
         int axis; // 0 to 2 (x, y, z or a, b, h), 3 u, 4 v; over a ring also 5 to 7, the
-                  // normal's x, y, z, and 8, 9 its angle (degrees) from -y and from +y
+                  // normal's x, y, z, and 8, 9 its angle (degrees) from -y and from +y; over
+                  // every position also 10, 11 the height over the first or second eye's
+                  // opening plane
         bool max;
         double value;
         double tol;        // held within this (the value's last digit)
         bool bound = false; // only a bound: every member on its side
+        bool last = false;  // held in the solve's last stage only
     };
     std::vector<Extreme> extremes;
     // A stated corner: triangle (332 and on: the second eye) and corner; its position,
@@ -89,6 +93,9 @@ struct EyeData {
         Vec3 value;
     };
     std::vector<Told> told;
+    // The skin's openings' planes (first eye, second eye): through the opening's centre, normal
+    // to the rim's normal tilted by the plane's rise along a and b (mirrored for the second).
+    Vec3 openingCentre[2], openingNormal[2];
     // Positions some position of a ring takes (the nearest one).
     struct Pin {
         int ring;
@@ -241,6 +248,31 @@ EyeData readEyes(const std::string& path)
             f.fail(*l, "expected a triangle 0 to 663 and a corner 0 to 2");
         d.told.push_back({static_cast<int>(t), static_cast<int>(c), kind,
                           kind == 1 ? Vec3{l->number(3), l->number(4), 0} : vec(*l, 3)});
+    }
+    bool centred[2] = {};
+    for (const ContentLine* l : f.all("openingcentre")) {
+        f.need(*l, 4);
+        if (l->words[0] != "first" && l->words[0] != "second")
+            f.fail(*l, "expected first or second");
+        const int eye = l->words[0] == "first" ? 0 : 1;
+        if (centred[eye])
+            f.fail(*l, "the " + l->words[0] + " opening's centre given twice");
+        centred[eye] = true;
+        d.openingCentre[eye] = vec(*l, 1);
+    }
+    if (!centred[0] || !centred[1])
+        throw std::runtime_error(path + ": expected the centres of the first and the second opening");
+    {
+        // Held in the last stage: the deepest position behind the plane, the highest in front.
+        const ContentLine& l = f.one("openingplane");
+        f.need(l, 5);
+        const Vec3 n = normalized(d.n - d.e1 * l.number(0) - d.e2 * l.number(1));
+        d.openingNormal[0] = n;
+        d.openingNormal[1] = {-n.x, n.y, n.z};
+        for (int eye = 0; eye < 2; ++eye) {
+            d.extremes.push_back({kAll, 10 + eye, false, -l.number(2), l.number(4), false, true});
+            d.extremes.push_back({kAll, 10 + eye, true, l.number(3), l.number(4), false, true});
+        }
     }
     for (const ContentLine* l : f.all("pin")) {
         f.need(*l, 4);
@@ -624,6 +656,10 @@ public:
                 return texOf(place(s.cage[i]), c.axis);
             return axisOf(s.cage[i], c.axis);
         }
+        if (c.axis >= 10) {
+            const int eye = c.axis - 10;
+            return dot(s.pos[eye * np_ + i] - d_.openingCentre[eye], d_.openingNormal[eye]);
+        }
         if (c.axis >= 5) {
             const Vec3 nn = normalAt(s.pos, i);
             if (c.axis >= 8)
@@ -739,14 +775,14 @@ public:
         };
         for (std::size_t k = 0; k < d_.extremes.size(); ++k) {
             const EyeData::Extreme& c = d_.extremes[k];
-            r.push_back(c.bound ? 0 : band(measure(s, c, p.extreme[k]) - c.value, c.tol));
+            r.push_back(c.bound || (c.last && !finishing_) ? 0 : band(measure(s, c, p.extreme[k]) - c.value, c.tol));
             name("extreme set " + std::to_string(c.set) + " axis " + std::to_string(c.axis) + (c.max ? " max" : " min"));
         }
         // The others near an extreme stay on its side of the value.
         for (const auto& [k, i] : p.near) {
             const EyeData::Extreme& c = d_.extremes[k];
             const double over = (measure(s, c, i) - c.value) * (c.max ? 1 : -1);
-            r.push_back(std::max(0.0, band(over, c.tol)));
+            r.push_back(c.last && !finishing_ ? 0 : std::max(0.0, band(over, c.tol)));
         }
         name("near extremes");
         if (finishing_) {

@@ -2,9 +2,9 @@
 // Each opening starts as cut from its eye's dome and stretched onto its stated box and
 // centre (figureSkinOpeningCuts), then its 19 positions move one by one and together until
 // the opening hugs the eye as the eye's facts ask: on the dome between rings 2 and 4,
-// within reach of the eye's surface and mostly inside it, its plane near the rim's, its
-// outline an almond without notches, and through it the stated part of the eye's picture
-// showing. Every move keeps the stated box and centre: the positions are shifted
+// within reach of the eye's surface and mostly inside it, its plane near the rim's with the
+// eye's rim and back as far behind it and the dome as far in front as stated, its outline
+// an almond without notches, and through it the stated part of the eye's picture showing. Every move keeps the stated box and centre: the positions are shifted
 // back onto the centre and the outermost on each axis set on the box. The fit ends when
 // every figure holds a little inside its tolerance.
 #include "authored.h"
@@ -31,6 +31,7 @@ struct Targets {
     double hLo = 0, hHi = 0, reach = 0, degrees = 0;
     double shows[4] = {}; // u least, u greatest, v least, v greatest
     double showsTol = 0;
+    double behind = 0, front = 0, depthTol = 0; // the eye against the opening's plane
 };
 
 Targets readTargets(const std::string& dataDir)
@@ -54,6 +55,11 @@ Targets readTargets(const std::string& dataDir)
     for (int k = 0; k < 4; ++k)
         t.shows[k] = shows.number(k);
     t.showsTol = shows.number(4);
+    const ContentLine& depth = f.one("openingdepth");
+    f.need(depth, 3);
+    t.behind = depth.number(0);
+    t.front = depth.number(1);
+    t.depthTol = depth.number(2);
     return t;
 }
 
@@ -73,6 +79,13 @@ public:
         for (Vec3& p : eye_.pos)
             p = {std::round(p.x * 1e4) / 1e4, std::round(p.y * 1e4) / 1e4, std::round(p.z * 1e4) / 1e4};
         eye_.tri.assign(eyes.mesh.tri.begin() + from, eyes.mesh.tri.begin() + from + 332);
+        std::vector<char> used(eye_.pos.size(), 0);
+        for (const Tri& tr : eye_.tri)
+            for (int c : tr)
+                used[c] = 1;
+        for (std::size_t i = 0; i < used.size(); ++i)
+            if (used[i])
+                own_.push_back(eye_.pos[i]);
         const double room = t_.showsTol / 2;
         for (int t = from; t < from + 332; ++t) {
             constexpr int steps = 8;
@@ -141,9 +154,17 @@ public:
             band(hi[k], s[1] - tol, s[1] + tol, 0.0005);
             band(cv[k], s[2] - 0.003, s[2] + 0.003, 0.005);
         }
-        // The plane near the rim's. (How far the dome stands in front of it is left free: held
-        // to 0.865, no fit showed the picture's inner end.)
+        // The plane near the rim's.
         band(angleDeg(pn, f_.n), 0, t_.degrees - 0.05, 0.05);
+        // The eye's back and rim behind the plane, its dome in front, each as far as stated.
+        double behind = -1e300, front = -1e300;
+        for (const Vec3& p : own_) {
+            behind = std::max(behind, dot(c - p, pn));
+            front = std::max(front, dot(p - c, pn));
+        }
+        const double depthRoom = t_.depthTol - 0.002;
+        band(behind, t_.behind - depthRoom, t_.behind + depthRoom, 0.001);
+        band(front, t_.front - depthRoom, t_.front + depthRoom, 0.001);
         // What shows: for each end of the picture's part, a sample a little inside it in view
         // and none a little beyond it. In view: in front of the plane and, along the plane's
         // normal, inside the outline (by how much, to let the fit feel its way).
@@ -229,6 +250,7 @@ private:
     int which_;
     EyeFrame f_;
     Mesh eye_;
+    std::vector<Vec3> own_; // the eye's own positions
     std::vector<Sample> samples_;
 };
 

@@ -12,21 +12,8 @@ const char* const kFigureModels[5] = {"DrawMeshFigureSkin", "DrawMeshFigureEyes"
                                       "DrawMeshFigureGarment", "DrawMeshFigureWings"};
 
 // Facts between the models not reached yet, each a fragment of the failure it gives:
-// - the eyes' depth behind their openings' planes (0.74 against 0.84). No opening reaches it
-//   with the eyes as they are: of all planes through the first opening's stated centre (each
-//   coordinate within 0.005) and within 4 degrees of the rim's plane, those that keep the
-//   dome's stated highest point (-7.8715, 50.6195, 8.8903) at most 0.865 in front leave the
-//   eye at most 0.8308 behind (the plane leaning the full 4 degrees, its normal (-0.0625,
-//   -0.0311, 0.9976) in the eye's frame, the deepest position the back cap's inner end at
-//   a 2.541, b 0.037; 0.8263 for the second eye), short of 0.835. The back cap's inner end
-//   standing higher would make room (at b 0.4 the same plane leaves 0.8421; the back cap
-//   reaching 0.1 farther toward its upper inner corner would do too: asked of the eyes'
-//   solve from its start, it came within 0.02, but the rim's b top then missed by 0.0025
-//   and a dozen other rows failed). The openings are fitted to show the stated part of the
-//   eyes' picture instead, which leaves the dome up to 0.866 in front;
 // - the hair's positions inside the skin.
 const std::vector<std::string> kFigureGaps = {
-    "behind their openings' planes",
     "hair positions inside the skin: ",
 };
 
