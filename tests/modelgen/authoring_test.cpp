@@ -2,6 +2,7 @@
 // byte for byte, and records the hash of that source.
 #include "author.h"
 #include "authored.h"
+#include "read_all.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,6 @@ void PrintTo(const Authoring& a, std::ostream* os) { *os << a.model; }
 namespace {
 
 const std::string kData = MO_MODEL_DATA_DIR;
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class Authored : public testing::TestWithParam<mg::Authoring> {};
 

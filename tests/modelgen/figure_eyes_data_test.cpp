@@ -1,6 +1,7 @@
 // The eyes' data file as their builder reads it: the openings' centres and plane, which the
 // solve's last stage holds the eyes against, refused with a readable error when damaged.
 #include "builders.h"
+#include "read_all.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kData = MO_MODEL_DATA_DIR;
-
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(FigureEyesData, RefusesDamagedOpeningLines)
 {

@@ -4,6 +4,7 @@
 #include "authored.h"
 #include "builders.h"
 #include "figure_hair.h"
+#include "read_all.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kData = MO_MODEL_DATA_DIR;
-
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class FigureHairData : public testing::Test {
 protected:

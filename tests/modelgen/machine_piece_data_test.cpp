@@ -4,6 +4,7 @@
 #include "gl_recorder.h"
 #include "builders.h"
 #include "models.h"
+#include "read_all.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kData = MO_MODEL_DATA_DIR;
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(MachinePieceData, BuildsTheRowsThatTheDrawingFunctionSends)
 {

@@ -331,22 +331,7 @@ struct Solve {
                 std::vector<double> row(2 * nL, 0);
                 for (const auto& [q, w] : s.weights[i])
                     row[2 * s.leftOf[q] + axis] += w;
-                for (int pass = 0; pass < 2; ++pass)
-                    for (const auto& b : basis) {
-                        double c = 0;
-                        for (int k = 0; k < 2 * nL; ++k)
-                            c += b[k] * row[k];
-                        for (int k = 0; k < 2 * nL; ++k)
-                            row[k] -= c * b[k];
-                    }
-                double len = 0;
-                for (double r : row)
-                    len += r * r;
-                if (len < 1e-18)
-                    continue;
-                for (double& r : row)
-                    r /= std::sqrt(len);
-                basis.push_back(row);
+                addOrthonormal(basis, row, 1e-9);
             }
         }
     }
@@ -648,16 +633,7 @@ struct Solve {
     }
 
     // Takes out of a change of the cage's values (the first 2 nL) what moves a held position.
-    void offHeld(std::vector<double>& v) const
-    {
-        for (const auto& b : basis) {
-            double c = 0;
-            for (int k = 0; k < 2 * nL; ++k)
-                c += b[k] * v[k];
-            for (int k = 0; k < 2 * nL; ++k)
-                v[k] -= c * b[k];
-        }
-    }
+    void offHeld(std::vector<double>& v) const { removeAlong(basis, v); }
 
     // Limited-memory BFGS with a backtracking line search.
     std::vector<double> minimise(std::vector<double> x, int iterations) const

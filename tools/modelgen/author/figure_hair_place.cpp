@@ -140,34 +140,11 @@ std::vector<double> placeCage(const HairSurface& s, const HairDraft& draft, cons
             std::vector<double> row(n, 0);
             for (const auto& [q, w] : s.weights[i])
                 row[2 * s.leftOf[q] + axis] += w;
-            for (int pass = 0; pass < 2; ++pass)
-                for (const auto& b : basis) {
-                    double c = 0;
-                    for (int k = 0; k < n; ++k)
-                        c += b[k] * row[k];
-                    for (int k = 0; k < n; ++k)
-                        row[k] -= c * b[k];
-                }
-            double len = 0;
-            for (double r : row)
-                len += r * r;
-            if (len < 1e-10)
-                continue;
-            for (double& r : row)
-                r /= std::sqrt(len);
-            basis.push_back(row);
+            addOrthonormal(basis, row, 1e-5);
         }
     }
     // P: a change of the cage less what moves a held position.
-    auto offHeld = [&](std::vector<double>& v) {
-        for (const auto& b : basis) {
-            double c = 0;
-            for (int k = 0; k < n; ++k)
-                c += b[k] * v[k];
-            for (int k = 0; k < n; ++k)
-                v[k] -= c * b[k];
-        }
-    };
+    auto offHeld = [&](std::vector<double>& v) { removeAlong(basis, v); };
     // The least move of the positions: d = P y minimising |W P y|^2 (plus a trace of |y|^2)
     // with A P y = want.
     std::vector<std::vector<double>> P(n);

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 namespace mg {
 
@@ -334,6 +335,32 @@ double HairNormalTerms::energy(const std::vector<Vec3>& pos, std::vector<Vec3>& 
     return e;
 }
 
+void removeAlong(const std::vector<std::vector<double>>& basis, std::vector<double>& v)
+{
+    for (const auto& b : basis) {
+        double c = 0;
+        for (std::size_t k = 0; k < b.size(); ++k)
+            c += b[k] * v[k];
+        for (std::size_t k = 0; k < b.size(); ++k)
+            v[k] -= c * b[k];
+    }
+}
+
+void addOrthonormal(std::vector<std::vector<double>>& basis, std::vector<double> row, double minLength)
+{
+    removeAlong(basis, row);
+    removeAlong(basis, row);
+    double len = 0;
+    for (double r : row)
+        len += r * r;
+    const double l = std::sqrt(len);
+    if (l < minLength)
+        return;
+    for (double& r : row)
+        r /= l;
+    basis.push_back(std::move(row));
+}
+
 std::pair<std::vector<Vec2>, std::vector<Vec3>> polishHairNormals(const HairSurface& s, const HairSolveAccess& solve,
                                                                   const std::vector<HairNormalTarget>& targets,
                                                                   const std::vector<double>& start, const HairBroken& broken)
@@ -368,32 +395,13 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> polishHairNormals(const HairSurf
     }
     // Those rows over the cage's values, orthonormal (y and z alike: the same weights).
     std::vector<std::vector<double>> heldRows;
-    auto reduce = [](std::vector<double>& row, const std::vector<std::vector<double>>& basis) {
-        for (int pass = 0; pass < 2; ++pass)
-            for (const auto& b : basis) {
-                double c = 0;
-                for (std::size_t k = 0; k < row.size(); ++k)
-                    c += b[k] * row[k];
-                for (std::size_t k = 0; k < row.size(); ++k)
-                    row[k] -= c * b[k];
-            }
-        double l = 0;
-        for (double x : row)
-            l += x * x;
-        return std::sqrt(l);
-    };
     for (int i = 0; i < np; ++i)
         if (held[i])
             for (int axis = 0; axis < 2; ++axis) {
                 std::vector<double> row(solve.nCage, 0);
                 for (const auto& [q, w] : s.weights[i])
                     row[2 * s.leftOf[q] + axis] += w;
-                const double l = reduce(row, heldRows);
-                if (l > 1e-9) {
-                    for (double& x : row)
-                        x /= l;
-                    heldRows.push_back(row);
-                }
+                addOrthonormal(heldRows, row, 1e-9);
             }
 
     auto brokenNow = [&](const std::vector<Vec2>& c, const std::vector<Vec3>& p) {
@@ -437,14 +445,10 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> polishHairNormals(const HairSurf
                 std::vector<double> e(solve.nCage, 0);
                 e[2 * q + axis] = 1;
                 solve.offHeld(e);
-                reduce(e, heldRows);
+                removeAlong(heldRows, e);
+                removeAlong(heldRows, e);
                 solve.offHeld(e);
-                const double l = reduce(e, free);
-                if (l < 1e-6)
-                    continue;
-                for (double& x : e)
-                    x /= l;
-                free.push_back(e);
+                addOrthonormal(free, e, 1e-6);
             }
         for (const auto& dir : free) {
             Move m;

@@ -51,6 +51,12 @@ struct HairSolveAccess {
     std::function<void(std::vector<double>&)> offHeld;
 };
 
+// Orthonormal rows over the cage's values. removeAlong takes out of v (its first values, as
+// many as a row has) its parts along the rows; addOrthonormal adds what is left of row after
+// that (taken out twice, for accuracy), scaled to unit length, unless less than minLength is left.
+void removeAlong(const std::vector<std::vector<double>>& basis, std::vector<double>& v);
+void addOrthonormal(std::vector<std::vector<double>>& basis, std::vector<double> row, double minLength);
+
 // Moves the free values around each target (x of the mirror pairs beside the position, the
 // cage's (y, z) near it where no held position moves), brings back what the solve met
 // exactly, rounds, and searches the last digits of the positions around every target met
