@@ -4,9 +4,10 @@
 // the opening hugs the eye as the eye's facts ask: on the dome between rings 2 and 4,
 // within reach of the eye's surface and mostly inside it, its plane near the rim's with the
 // eye's rim and back as far behind it and the dome as far in front as stated, its outline
-// an almond without notches, and through it the stated part of the eye's picture showing. Every move keeps the stated box and centre: the positions are shifted
-// back onto the centre and the outermost on each axis set on the box. The fit ends when
-// every figure holds a little inside its tolerance.
+// an almond without notches, and through it the stated part of the eye's picture showing.
+// Every move keeps the stated box and centre: the positions are shifted back onto the
+// centre and the outermost on each axis set on the box. The fit ends when every figure
+// holds a little inside its tolerance.
 #include "authored.h"
 #include "builders.h"
 #include "content_file.h"
