@@ -790,15 +790,9 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> leaveSkin(Solve& solve,
         solve.shift[i] = pos[i] - solve.shift[i];
     // Left alone: the telling rows' positions and those around them.
     std::set<int> frozen;
-    std::vector<char> still(np, 0);
-    for (const HairNormalTarget& t : hairNormalTargets(s))
-        for (const Tri& tr : s.tris)
-            if (std::count(tr.begin(), tr.end(), t.position))
-                for (int c : tr)
-                    still[c] = 1;
-    for (int i = 0; i < np; ++i) {
+    for (int i : besideTellingRows(s)) {
         const int k = solve.xVar[i] >= 0 ? solve.xVar[i] : solve.xMirror[i];
-        if (still[i] && k >= 0)
+        if (k >= 0)
             frozen.insert(k);
     }
     // How far across x, away from the mirror plane, a position inside stands from the skin's

@@ -125,11 +125,7 @@ std::vector<double> placeCage(const HairSurface& s, const HairDraft& draft, cons
     // What may not move, as orthonormal rows.
     std::vector<std::vector<double>> basis;
     // The telling rows' positions and those beside them: their normals stay as polished.
-    std::set<int> besideTelling;
-    for (const HairNormalTarget& t : hairNormalTargets(s))
-        for (const Tri& tr : s.tris)
-            if (tr[0] == t.position || tr[1] == t.position || tr[2] == t.position)
-                besideTelling.insert(tr.begin(), tr.end());
+    const std::set<int> besideTelling = besideTellingRows(s);
     for (std::size_t i = 0; i < s.keys.size(); ++i) {
         const Vec3 p = before[i];
         const bool telling = besideTelling.count(static_cast<int>(i)) > 0;

@@ -280,6 +280,16 @@ struct Fit {
 
 } // namespace
 
+std::set<int> besideTellingRows(const HairSurface& s)
+{
+    std::set<int> beside;
+    for (const HairNormalTarget& t : hairNormalTargets(s))
+        for (const Tri& tr : s.tris)
+            if (tr[0] == t.position || tr[1] == t.position || tr[2] == t.position)
+                beside.insert(tr.begin(), tr.end());
+    return beside;
+}
+
 std::vector<HairNormalTarget> hairNormalTargets(const HairSurface& s)
 {
     std::vector<HairNormalTarget> out;
