@@ -413,16 +413,26 @@ std::vector<Vec3> fitOpening(const Fit& fit, std::vector<Vec3> P, unsigned seed)
     return P;
 }
 
-// How far the outline bends: the second differences of its positions, squared and summed.
-// Least for positions evenly spaced along a gently turning curve; a notch, a kink or a
-// position standing off its neighbours' line adds to it.
+// How far the outline bends: the second differences of its positions, squared and summed,
+// and (seen along the normal of its plane) each turn back against its overall turning,
+// squared, at 0.01 per square degree. Least for positions evenly spaced along a gently
+// turning curve; a notch, a kink or a position standing off its neighbours' line adds to it.
 double bending(const std::vector<Vec3>& P)
 {
     const std::size_t n = P.size();
     double sum = 0;
+    Vec3 newell;
     for (std::size_t i = 0; i < n; ++i) {
         const Vec3 d = P[(i + n - 1) % n] - P[i] * 2.0 + P[(i + 1) % n];
         sum += dot(d, d);
+        newell = newell + cross(P[i], P[(i + 1) % n]);
+    }
+    const Vec3 pn = normalized(newell), q1 = normalized(cross(pn, Vec3{0, 1, 0})), q2 = cross(pn, q1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec3 a = P[i] - P[(i + n - 1) % n], b = P[(i + 1) % n] - P[i];
+        const double ax = dot(a, q1), ay = dot(a, q2), bx = dot(b, q1), by = dot(b, q2);
+        const double back = std::max(0.0, -std::atan2(ax * by - ay * bx, ax * bx + ay * by) * 180 / M_PI);
+        sum += 0.01 * back * back;
     }
     return sum;
 }

@@ -13,7 +13,7 @@ const std::string kName = "DrawMeshFigureSkin";
 // The most an eye opening's outline may turn back at a position (degrees) and the most a
 // position may stand off its neighbours across the opening's plane: the fitted outlines'
 // evenness, which a notch or a tooth breaks.
-constexpr double kOpeningTurnsBack = 7.5, kOpeningStandsOff = 0.4;
+constexpr double kOpeningTurnsBack = 6.5, kOpeningStandsOff = 0.4;
 
 // Where the plane x = x0 cuts the surface along the line y = y0: the z of each crossing.
 std::vector<double> sectionZ(const Mesh& m, double x0, double y0)
