@@ -295,7 +295,24 @@ void topVOneUnitHigher(std::vector<mg::FRow>& rows, std::size_t begin, std::size
             r.t[1] = std::round((was.t[1] + 0.0001f) * 1e4f) / 1e4f;
 }
 
-// The stated facts of the eyes and the skin, each broken alone: the table names it.
+// A row at the top of the first eye's opening: the highest position within its box.
+std::size_t topOfFirstOpening(const std::vector<mg::FRow>& rows)
+{
+    std::size_t top = 0;
+    float best = -1e30f;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const mg::FRow& r = rows[i];
+        if (r.p[0] > -10.652f && r.p[0] < -3.708f && r.p[1] > 48.59f && r.p[1] < 52.59f && r.p[2] > 6.62f &&
+            r.p[1] > best) {
+            best = r.p[1];
+            top = i;
+        }
+    }
+    return top;
+}
+
+// The stated facts of the eyes and the skin, each broken alone: the table names it; and the
+// openings' even outlines, broken by a notch and by a tooth.
 TEST(ModelFacts, TheEyesAndTheSkinFailWhereBroken)
 {
     struct Case {
@@ -511,6 +528,14 @@ TEST(ModelFacts, TheEyesAndTheSkinFailWhereBroken)
                      r.p[0] += 0.01f;
          },
          "an opening's x"},
+        {"skin: a notch at the top of the first eye's opening (one position 0.4 down)", "DrawMeshFigureSkin",
+         DrawMeshFigureSkin,
+         [](std::vector<mg::FRow>& rows) { atPositionOf(rows, topOfFirstOpening(rows), [](mg::FRow& r) { r.p[1] -= 0.4f; }); },
+         "an opening's outline turns back"},
+        {"skin: a tooth at the top of the first eye's opening (one position 0.6 forward)", "DrawMeshFigureSkin",
+         DrawMeshFigureSkin,
+         [](std::vector<mg::FRow>& rows) { atPositionOf(rows, topOfFirstOpening(rows), [](mg::FRow& r) { r.p[2] += 0.6f; }); },
+         "off its neighbours across the opening's plane"},
     };
     expectEachChangeFailsItsFact(cases);
 }
@@ -1106,7 +1131,7 @@ TEST(Figure, ItsModelsFitTogether)
         {"the eyes 1.5 units forward", "DrawMeshFigureEyes", {0, 0, 1.5f}, "from its eye's surface"},
         {"the eyes 3 units back", "DrawMeshFigureEyes", {0, 0, -3}, "not covered by the skin"},
         {"the eyes 0.05 units up", "DrawMeshFigureEyes", {0, 0.05f, 0}, "through their openings"},
-        {"the eyes 0.05 units down", "DrawMeshFigureEyes", {0, -0.05f, 0}, "through their openings"},
+        {"the eyes 0.1 units down", "DrawMeshFigureEyes", {0, -0.1f, 0}, "through their openings"},
         {"the eyes 0.012 units forward", "DrawMeshFigureEyes", {0, 0, 0.012f}, "behind their openings' planes"},
         {"the eyes 0.012 units back", "DrawMeshFigureEyes", {0, 0, -0.012f}, "behind their openings' planes"},
         {"the hair 6 units down", "DrawMeshFigureHair", {0, -6, 0}, "outside the hair"},

@@ -7,7 +7,8 @@
 // an almond without notches, and through it the stated part of the eye's picture showing.
 // Every move keeps the stated box and centre: the positions are shifted back onto the
 // centre and the outermost on each axis set on the box. The fit ends when every figure
-// holds a little inside its tolerance.
+// holds a little inside its tolerance; then the outline is evened (it bends less) by moves
+// that keep every figure holding as the figure's check measures it.
 #include "authored.h"
 #include "builders.h"
 #include "content_file.h"
@@ -87,7 +88,7 @@ public:
         for (std::size_t i = 0; i < used.size(); ++i)
             if (used[i])
                 own_.push_back(eye_.pos[i]);
-        const double room = t_.showsTol / 2;
+        const double near = t_.showsTol;
         for (int t = from; t < from + 332; ++t) {
             constexpr int steps = 8;
             for (int i = 0; i <= steps; ++i)
@@ -97,8 +98,8 @@ public:
                     const Vec2 a = eyes.cornerTex[3 * t], b = eyes.cornerTex[3 * t + 1], c = eyes.cornerTex[3 * t + 2];
                     const Sample s{eye_.pos[tr[0]] * l0 + eye_.pos[tr[1]] * l1 + eye_.pos[tr[2]] * l2,
                                    a.u * l0 + b.u * l1 + c.u * l2, a.v * l0 + b.v * l1 + c.v * l2};
-                    if (s.u <= t_.shows[0] + room || s.u >= t_.shows[1] - room || s.v <= t_.shows[2] + room ||
-                        s.v >= t_.shows[3] - room)
+                    if (s.u <= t_.shows[0] + near || s.u >= t_.shows[1] - near || s.v <= t_.shows[2] + near ||
+                        s.v >= t_.shows[3] - near)
                         samples_.push_back(s);
                 }
         }
@@ -214,6 +215,83 @@ public:
         for (double a : turn)
             band(turnSum < 0 ? -a : a, -8, 70, 2);
         return miss;
+    }
+
+    // Whether the figures hold as the figure's check measures them, each a little inside its
+    // tolerance (so that rounding to four decimals keeps them): every position on the dome
+    // and within reach of the eye's surface, at least half of them inside it, the plane
+    // turned no more than stated, the eye as deep behind and as high in front of it as
+    // stated, and at each end of the picture's part a sample within the tolerance of it in
+    // view and none beyond it.
+    bool holds(const std::vector<Vec3>& P) const
+    {
+        const int m = static_cast<int>(P.size());
+        Vec3 c, newell;
+        for (int i = 0; i < m; ++i) {
+            c = c + P[i] * (1.0 / m);
+            newell = newell + cross(P[i], P[(i + 1) % m]);
+        }
+        Vec3 pn = normalized(newell);
+        if (dot(pn, f_.n) < 0)
+            pn = pn * -1.0;
+        if (angleDeg(pn, f_.n) > t_.degrees - 0.01)
+            return false;
+        int inside = 0;
+        for (const Vec3& p : P) {
+            const double h = dot(p - f_.o, f_.n);
+            if (h < t_.hLo + 0.0005 || h > t_.hHi - 0.0005)
+                return false;
+            double d = 1e300;
+            for (const Tri& tr : eye_.tri)
+                d = std::min(d, distanceToTriangle(p, eye_.pos[tr[0]], eye_.pos[tr[1]], eye_.pos[tr[2]]));
+            if (d > t_.reach - 0.005)
+                return false;
+            inside += d > 0.002 && windingNumber(eye_, p) > 0.5;
+        }
+        if (2 * inside < m)
+            return false;
+        double behind = -1e300, front = -1e300;
+        for (const Vec3& p : own_) {
+            behind = std::max(behind, dot(c - p, pn));
+            front = std::max(front, dot(p - c, pn));
+        }
+        const double depthTol = t_.depthTol - 0.0005;
+        if (std::fabs(behind - t_.behind) > depthTol || std::fabs(front - t_.front) > depthTol)
+            return false;
+        const Vec3 q1 = normalized(cross(pn, Vec3{0, 1, 0})), q2 = cross(pn, q1);
+        std::vector<double> px(m), py(m);
+        for (int i = 0; i < m; ++i) {
+            px[i] = dot(P[i], q1);
+            py[i] = dot(P[i], q2);
+        }
+        // How far in view (above 0) or out of it: the nearest sample within the tolerance of
+        // each end, and the nearest beyond it.
+        double reach[4] = {-1e300, -1e300, -1e300, -1e300}, beyond[4] = {-1e300, -1e300, -1e300, -1e300};
+        const double tol = t_.showsTol - 0.0005;
+        for (const Sample& s : samples_) {
+            const double x = dot(s.p, q1), y = dot(s.p, q2);
+            bool in = false;
+            double near = 1e300;
+            for (int i = 0, j = m - 1; i < m; j = i++) {
+                if ((py[i] > y) != (py[j] > y) && x < (px[j] - px[i]) * (y - py[i]) / (py[j] - py[i]) + px[i])
+                    in = !in;
+                const double ex = px[i] - px[j], ey = py[i] - py[j];
+                const double a = std::clamp(((x - px[j]) * ex + (y - py[j]) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+                near = std::min(near, std::hypot(x - px[j] - a * ex, y - py[j] - a * ey));
+            }
+            const double seen = std::min(dot(s.p - c, pn), in ? near : -near);
+            const double past[4] = {t_.shows[0] - s.u, s.u - t_.shows[1], t_.shows[2] - s.v, s.v - t_.shows[3]};
+            for (int k = 0; k < 4; ++k) {
+                if (std::fabs(past[k]) <= tol)
+                    reach[k] = std::max(reach[k], seen);
+                if (past[k] > tol)
+                    beyond[k] = std::max(beyond[k], seen);
+            }
+        }
+        for (int k = 0; k < 4; ++k)
+            if (reach[k] < 0.001 || beyond[k] > -0.001)
+                return false;
+        return true;
     }
 
     // Back onto the stated centre and box: shifted onto the centre, each coordinate held in
@@ -332,6 +410,84 @@ std::vector<Vec3> fitOpening(const Fit& fit, std::vector<Vec3> P, unsigned seed)
     }
     if (best > 0)
         std::fprintf(stderr, "figure skin: an opening still misses its fit by %g\n", best);
+    return P;
+}
+
+// How far the outline bends: the second differences of its positions, squared and summed,
+// and (seen along the normal of its plane) each turn back against its overall turning,
+// squared, at 0.01 per square degree. Least for positions evenly spaced along a gently
+// turning curve; a notch, a kink or a position standing off its neighbours' line adds to it.
+double bending(const std::vector<Vec3>& P)
+{
+    const std::size_t n = P.size();
+    double sum = 0;
+    Vec3 newell;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec3 d = P[(i + n - 1) % n] - P[i] * 2.0 + P[(i + 1) % n];
+        sum += dot(d, d);
+        newell = newell + cross(P[i], P[(i + 1) % n]);
+    }
+    const Vec3 pn = normalized(newell), q1 = normalized(cross(pn, Vec3{0, 1, 0})), q2 = cross(pn, q1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec3 a = P[i] - P[(i + n - 1) % n], b = P[(i + 1) % n] - P[i];
+        const double ax = dot(a, q1), ay = dot(a, q2), bx = dot(b, q1), by = dot(b, q2);
+        const double back = std::max(0.0, -std::atan2(ax * by - ay * bx, ax * bx + ay * by) * 180 / M_PI);
+        sum += 0.01 * back * back;
+    }
+    return sum;
+}
+
+// Evens a fitted outline: a move is taken when the outline bends less and every figure
+// still holds. Moves: each position toward the middle of its neighbours, each coordinate of
+// each position, and a few neighbours together; the step shrinks when nothing helps.
+std::vector<Vec3> evenOpening(const Fit& fit, std::vector<Vec3> P, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    double best = bending(P);
+    auto tryMove = [&](std::vector<Vec3> Q) {
+        fit.repair(Q);
+        const double b = bending(Q);
+        if (b >= best || !fit.holds(Q))
+            return false;
+        best = b;
+        P = std::move(Q);
+        return true;
+    };
+    const std::size_t n = P.size();
+    double step = 0.02;
+    for (int idle = 0, round = 0; step > 5e-5 && round < 300; ++round) {
+        bool moved = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            for (double f : {0.5, 0.2, 0.05}) {
+                std::vector<Vec3> Q = P;
+                Q[i] = Q[i] + ((P[(i + n - 1) % n] + P[(i + 1) % n]) * 0.5 - P[i]) * f;
+                if (tryMove(std::move(Q))) {
+                    moved = true;
+                    break;
+                }
+            }
+            for (int k = 0; k < 6; ++k) {
+                std::vector<Vec3> Q = P;
+                const double s = k % 2 ? step : -step;
+                Q[i] = Q[i] + (k / 2 == 0 ? Vec3{s, 0, 0} : k / 2 == 1 ? Vec3{0, s, 0} : Vec3{0, 0, s});
+                moved |= tryMove(std::move(Q));
+            }
+        }
+        for (int r = 0; r < 100; ++r) {
+            std::vector<Vec3> Q = P;
+            const std::size_t i0 = rng() % n, len = 1 + rng() % 6;
+            const Vec3 d{normal(rng) * step, normal(rng) * step, normal(rng) * step};
+            for (std::size_t k = 0; k < len; ++k)
+                Q[(i0 + k) % n] = Q[(i0 + k) % n] + d * std::sin(M_PI * (k + 0.5) / len);
+            moved |= tryMove(std::move(Q));
+        }
+        if (moved)
+            idle = 0;
+        else if (++idle >= 2) {
+            step *= 0.6;
+            idle = 0;
+        }
+    }
     for (Vec3& p : P)
         p = {std::round(p.x * 1e4) / 1e4, std::round(p.y * 1e4) / 1e4, std::round(p.z * 1e4) / 1e4};
     return P;
@@ -350,11 +506,13 @@ std::string authorFigureSkin(const std::string& dataDir)
     text += madeFromLine(dataDir, "figure_eyes_shape.txt");
     text += "#\n# opening <first|second> <x y z>: the outline's 19 positions in order\n";
     char line[120];
-    for (int k = 0; k < 2; ++k)
-        for (const Vec3& p : fitOpening(Fit(eyes, k, t), cuts[k], 1 + k)) {
+    for (int k = 0; k < 2; ++k) {
+        const Fit fit(eyes, k, t);
+        for (const Vec3& p : evenOpening(fit, fitOpening(fit, cuts[k], 1 + k), 11 + k)) {
             std::snprintf(line, sizeof line, "opening %s %.4f %.4f %.4f\n", k == 0 ? "first" : "second", p.x, p.y, p.z);
             text += line;
         }
+    }
     return text;
 }
 

@@ -10,6 +10,10 @@ namespace mg {
 namespace {
 
 const std::string kName = "DrawMeshFigureSkin";
+// The most an eye opening's outline may turn back at a position (degrees) and the most a
+// position may stand off its neighbours across the opening's plane: the fitted outlines'
+// evenness, which a notch or a tooth breaks.
+constexpr double kOpeningTurnsBack = 6.5, kOpeningStandsOff = 0.4;
 
 // Where the plane x = x0 cuts the surface along the line y = y0: the z of each crossing.
 std::vector<double> sectionZ(const Mesh& m, double x0, double y0)
@@ -27,6 +31,36 @@ std::vector<double> sectionZ(const Mesh& m, double x0, double y0)
             zs.push_back(cut[0].z + (cut[1].z - cut[0].z) * (y0 - cut[0].y) / (cut[1].y - cut[0].y));
     }
     return zs;
+}
+
+// How even an opening's outline is, seen along the normal of its plane (Newell's): the most
+// it turns back at a position against its overall turning (degrees), and the most a
+// position stands off the middle of its two neighbours along that normal.
+struct OutlineEvenness {
+    double turnsBack = 0, standsOff = 0;
+};
+
+OutlineEvenness outlineEvenness(const Mesh& m, const std::vector<int>& loop)
+{
+    const std::size_t n = loop.size();
+    Vec3 newell;
+    for (std::size_t i = 0; i < n; ++i)
+        newell = newell + cross(m.pos[loop[i]], m.pos[loop[(i + 1) % n]]);
+    const Vec3 pn = normalized(newell), q1 = normalized(cross(pn, Vec3{0, 1, 0})), q2 = cross(pn, q1);
+    OutlineEvenness e;
+    std::vector<double> turn(n);
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec3 prev = m.pos[loop[(i + n - 1) % n]], here = m.pos[loop[i]], next = m.pos[loop[(i + 1) % n]];
+        const Vec3 a = here - prev, b = next - here;
+        const double ax = dot(a, q1), ay = dot(a, q2), bx = dot(b, q1), by = dot(b, q2);
+        turn[i] = std::atan2(ax * by - ay * bx, ax * bx + ay * by) * 180 / M_PI;
+        sum += turn[i];
+        e.standsOff = std::max(e.standsOff, std::fabs(dot(here - (prev + next) * 0.5, pn)));
+    }
+    for (double t : turn)
+        e.turnsBack = std::max(e.turnsBack, sum < 0 ? t : -t);
+    return e;
 }
 
 void skinFacts(const Analysis& a, Report& rep)
@@ -147,6 +181,15 @@ void skinFacts(const Analysis& a, Report& rep)
             bothLo[k] = std::min(bothLo[k], lo[k]);
             bothHi[k] = std::max(bothHi[k], hi[k]);
         }
+        // An even outline: seen along its plane's normal it turns one way, nowhere turning
+        // back by more than a few degrees (a notch), and no position stands far off the
+        // line of its neighbours across that plane (a tooth seen from the side).
+        const OutlineEvenness even = outlineEvenness(m, loop);
+        rep.expect(even.turnsBack <= kOpeningTurnsBack,
+                   kName + " an opening's outline turns back by " + std::to_string(even.turnsBack) + " degrees");
+        rep.expect(even.standsOff <= kOpeningStandsOff,
+                   kName + " an opening's position stands " + std::to_string(even.standsOff) +
+                       " off its neighbours across the opening's plane");
     }
     rep.expect(std::fabs(bothLo[1] - 48.60) <= 0.005 && std::fabs(bothHi[1] - 52.58) <= 0.005 &&
                    std::fabs(bothLo[2] - 6.63) <= 0.005 && std::fabs(bothHi[2] - 9.75) <= 0.005,
