@@ -43,6 +43,24 @@ HairFolds foldsOf(const std::vector<Vec3>& pos, const std::vector<Tri>& tris, co
     return f;
 }
 
+// How many triangles have an area, an interior angle or an edge outside the hair's ranges
+// (areas 0.4817 to 36.14, angles 5.59 to 164.76 degrees, edges 0.6543 to 22.4413).
+int outOfRange(const std::vector<Vec3>& pos, const std::vector<Tri>& tris)
+{
+    int n = 0;
+    for (const Tri& t : tris) {
+        const double area = length(cross(pos[t[1]] - pos[t[0]], pos[t[2]] - pos[t[0]])) / 2;
+        bool out = area < 0.4817 || area > 36.14;
+        for (int k = 0; k < 3 && !out; ++k) {
+            const Vec3 u = pos[t[(k + 1) % 3]] - pos[t[k]], w = pos[t[(k + 2) % 3]] - pos[t[k]];
+            const double g = std::acos(std::clamp(dot(normalized(u), normalized(w)), -1.0, 1.0)) * 180 / M_PI;
+            out = g < 5.59 || g > 164.76 || length(u) < 0.6543 || length(u) > 22.4413;
+        }
+        n += out;
+    }
+    return n;
+}
+
 } // namespace
 
 HairFolds hairFolds(const std::vector<Vec3>& pos, const std::vector<Tri>& tris)
@@ -80,9 +98,11 @@ std::vector<Vec3> unfoldHair(const HairSurface& s, const HairUnfoldAccess& a, st
     if (!broken(cage, pos).empty())
         return pos;
     int in = inside(pos);
+    int outside = outOfRange(pos, s.tris);
     const HairFolds before = now;
     // Passes over the free positions in order, each trying a few steps across x; a step is kept
-    // when the folds near it and then over the whole surface lessen and nothing held is lost.
+    // when the folds near it and then over the whole surface lessen, no more triangles than before
+    // leave the ranges of area, angle and edge, and nothing held is lost.
     for (int pass = 0; pass < 8; ++pass) {
         int kept = 0;
         for (int i = 0; i < np; ++i) {
@@ -113,6 +133,9 @@ std::vector<Vec3> unfoldHair(const HairSurface& s, const HairUnfoldAccess& a, st
                 const HairFolds f = hairFolds(p, s.tris);
                 if (!(f < now))
                     continue;
+                const int r = outOfRange(p, s.tris);
+                if (r > outside)
+                    continue;
                 const int n = inside(p);
                 if (n > in || !broken(cage, p).empty())
                     continue;
@@ -120,6 +143,7 @@ std::vector<Vec3> unfoldHair(const HairSurface& s, const HairUnfoldAccess& a, st
                 pos = p;
                 now = f;
                 in = n;
+                outside = r;
                 kept++;
                 break;
             }

@@ -1,6 +1,7 @@
 // The hair's folds eased: after the other stages, free positions move across x, a mirror pair
 // together, where that lowers how many edges join two triangles turned by more than 90
-// degrees, while no fact that held is lost.
+// degrees, while no fact that held is lost and no more triangles than before leave the hair's
+// ranges of area, angle and edge.
 #pragma once
 
 #include "figure_hair_polish.h"
@@ -29,8 +30,8 @@ struct HairFolds {
 HairFolds hairFolds(const std::vector<Vec3>& pos, const std::vector<Tri>& tris);
 
 // The positions with fewer or gentler folds: values v stand for pos (cage as given); the values in
-// frozen, and every position whose move would bring one more position into the skin (inside
-// counts them), stay.
+// frozen stay, and so does every position whose move would bring one more position into the
+// skin (inside counts them).
 std::vector<Vec3> unfoldHair(const HairSurface& s, const HairUnfoldAccess& a, std::vector<double> v,
                              std::vector<Vec3> pos, const std::vector<Vec2>& cage, std::set<int> frozen,
                              const std::function<int(const std::vector<Vec3>&)>& inside, const HairBroken& broken);
