@@ -72,7 +72,7 @@ HairFolds hairFolds(const std::vector<Vec3>& pos, const std::vector<Tri>& tris)
 }
 
 std::vector<Vec3> unfoldHair(const HairSurface& s, const HairUnfoldAccess& a, std::vector<double> v,
-                             std::vector<Vec3> pos, const std::vector<Vec2>& cage, std::set<int> frozen,
+                             std::vector<Vec3> pos, const std::vector<Vec2>& cage, const std::set<int>& frozen,
                              const std::function<int(const std::vector<Vec3>&)>& inside, const HairBroken& broken)
 {
     const int np = static_cast<int>(pos.size());

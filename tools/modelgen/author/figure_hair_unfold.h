@@ -33,7 +33,7 @@ HairFolds hairFolds(const std::vector<Vec3>& pos, const std::vector<Tri>& tris);
 // frozen stay, and so does every position whose move would bring one more position into the
 // skin (inside counts them).
 std::vector<Vec3> unfoldHair(const HairSurface& s, const HairUnfoldAccess& a, std::vector<double> v,
-                             std::vector<Vec3> pos, const std::vector<Vec2>& cage, std::set<int> frozen,
+                             std::vector<Vec3> pos, const std::vector<Vec2>& cage, const std::set<int>& frozen,
                              const std::function<int(const std::vector<Vec3>&)>& inside, const HairBroken& broken);
 
 } // namespace mg
