@@ -105,12 +105,19 @@ std::vector<Vec3> unfoldHair(const HairSurface& s, const HairUnfoldAccess& a, st
     // leave the ranges of area, angle and edge, and nothing held is lost.
     for (int pass = 0; pass < 8; ++pass) {
         int kept = 0;
-        for (int i = 0; i < np; ++i) {
+        // The free positions by the folds around them, the sharpest first.
+        std::vector<std::pair<double, int>> order;
+        for (int i = 0; i < np; ++i)
+            if (a.xVar[i] >= 0 && !frozen.count(a.xVar[i]))
+                order.push_back({-foldsOf(pos, s.tris, near(i)).beyond, i});
+        std::stable_sort(order.begin(), order.end());
+        for (const auto& o : order) {
+            const int i = o.second;
             const int k = a.xVar[i];
-            if (k < 0 || frozen.count(k))
-                continue;
             const std::vector<int> around = near(i);
             const HairFolds here = foldsOf(pos, s.tris, around);
+            if (here.count == 0)
+                continue;
             // The steps that ease the folds near it, the best first.
             std::vector<std::pair<HairFolds, double>> steps;
             for (double step : {-2.0, -1.0, -0.5, -0.2, 0.2, 0.5, 1.0, 2.0}) {
