@@ -100,7 +100,7 @@ std::vector<Vec3> unfoldHair(const HairSurface& s, const HairUnfoldAccess& a, st
     int in = inside(pos);
     int outside = outOfRange(pos, s.tris);
     const HairFolds before = now;
-    // Passes over the free positions in order, each trying a few steps across x; a step is kept
+    // Passes over the free positions, each trying a few steps across x; a step is kept
     // when the folds near it and then over the whole surface lessen, no more triangles than before
     // leave the ranges of area, angle and edge, and nothing held is lost.
     for (int pass = 0; pass < 8; ++pass) {
