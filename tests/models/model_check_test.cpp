@@ -757,6 +757,9 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
              changeAt(rows, {5.7999, 24.6513, -21.7152}, {0, 0, 0}, own);
          },
          "row 3119 s"},
+        {"hair: a seam position of the back of the cap 0.01 higher than its region's offset textures", "DrawMeshFigureHair",
+         DrawMeshFigureHair, [](std::vector<mg::FRow>& rows) { changeAt(rows, hairShapePosition("edge 9 11"), {0, 0.01, 0}); },
+         "positions with the offset of the back of the cap: 62 instead of 63"},
         {"hair: the seam position behind the crown textured apart from its neighbour's pair", "DrawMeshFigureHair",
          DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) {

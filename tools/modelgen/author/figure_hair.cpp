@@ -19,7 +19,8 @@
 // the stated largest and shortest (or the draft's). Penalties grow round by round; a last step
 // meets the four values exactly by the least change. A later stage (figure_hair_polish.cpp)
 // brings the telling rows' normals to their four-decimal values; then the data's placed
-// positions are brought to their places (figure_hair_place.cpp); the last one (leaveSkin) takes
+// positions are brought to their places and the texture offset regions take their offsets
+// (figure_hair_place.cpp); the last one (leaveSkin) takes
 // the underside's positions nearest the skin out of the head, a pair at a time, while no fact
 // that held is lost; and the very last (figure_hair_unfold.cpp) eases the surface's sharp folds
 // by steps across x under the same guard.
@@ -869,7 +870,7 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> leaveSkin(Solve& solve,
 // The hair solved with a clearance from the skin: its cage's (y, z) and its positions.
 std::pair<std::vector<Vec2>, std::vector<Vec3>> solved(const HairSurface& s, const HairDraft& draft, const Mesh& skin,
                                                        double clearance, const std::vector<HairPlace>& places,
-                                                       const HairBroken& broken)
+                                                       const std::vector<HairRegion>& regions, const HairBroken& broken)
 {
     Solve solve(s, draft, skin, clearance);
     const HairNormalTerms normals(s, hairNormalTargets(s));
@@ -892,7 +893,9 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> solved(const HairSurface& s, con
     access.exact = [&solve](const std::vector<double>& v, const std::set<int>& frozen) { return solve.exact(v, frozen); };
     access.offHeld = [&solve](std::vector<double>& d) { solve.offHeld(d); };
     const auto polished = polishHairNormals(s, access, hairNormalTargets(s), x, broken);
-    const auto shape = leaveSkin(solve, placeHairPositions(s, draft, access, places, x, polished, broken), skin, broken);
+    auto offsetBy = [&solve](int i, Vec2 o) { solve.off[i] = {solve.off[i].u + o.u, solve.off[i].v + o.v}; };
+    const auto shape = leaveSkin(
+        solve, placeHairPositions(s, draft, access, places, regions, offsetBy, x, polished, broken), skin, broken);
     // Then the folds eased across x, nothing near the telling rows moved.
     HairUnfoldAccess unfold{solve.xVar, access.positions, access.exact};
     auto inside = [&skin](const std::vector<Vec3>& p) { return insideSkin(skin, p); };
@@ -907,6 +910,7 @@ std::string authorFigureHair(const std::string& dataDir)
     const HairSurface s = hairSurface(dataDir);
     const HairDraft draft = hairDraft(dataDir);
     const std::vector<HairPlace> places = hairPlaces(dataDir, s);
+    const std::vector<HairRegion> regions = hairRegions(dataDir, s);
     // The other models of the figure, as sent, for the facts between them.
     std::map<std::string, std::vector<FRow>> sent;
     const Model skin = buildFigureSkin(dataDir);
@@ -929,7 +933,7 @@ std::string authorFigureHair(const std::string& dataDir)
     };
     std::vector<std::string> broken;
     for (double clearance : {0.5, 0.25, 0.0}) {
-        const auto [cage, pos] = solved(s, draft, skin.mesh, clearance, places, brokenBy);
+        const auto [cage, pos] = solved(s, draft, skin.mesh, clearance, places, regions, brokenBy);
         broken = brokenBy(cage, pos);
         if (!broken.empty())
             continue;
