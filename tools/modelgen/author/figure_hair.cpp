@@ -22,13 +22,15 @@
 // positions are brought to their places and the texture offset regions take their offsets
 // (figure_hair_place.cpp); the last one (leaveSkin) takes
 // the underside's positions nearest the skin out of the head, a pair at a time, while no fact
-// that held is lost.
+// that held is lost; and the very last (figure_hair_unfold.cpp) eases the surface's sharp folds
+// by steps across x under the same guard.
 #include "author.h"
 #include "authored.h"
 #include "builders.h"
 #include "figure_hair.h"
 #include "figure_hair_place.h"
 #include "figure_hair_polish.h"
+#include "figure_hair_unfold.h"
 #include "check/figure_check.h"
 #include "emit.h"
 #include "stored.h"
@@ -753,6 +755,49 @@ struct Solve {
     }
 };
 
+// The solve's values of a shape: the cage as it stands, each free x where its position is; the
+// solve's shift takes the last digits of the positions beyond them, so that the values give
+// the positions exactly.
+std::vector<double> valuesOf(Solve& solve, const std::pair<std::vector<Vec2>, std::vector<Vec3>>& shape)
+{
+    const std::vector<Vec3>& pos = shape.second;
+    std::vector<double> v(solve.nVar, 0);
+    for (int q = 0; q < solve.nL; ++q) {
+        v[2 * q] = shape.first[q].u;
+        v[2 * q + 1] = shape.first[q].v;
+    }
+    for (int i = 0; i < solve.np; ++i)
+        if (solve.xVar[i] >= 0)
+            v[solve.xVar[i]] = pos[i].x;
+    solve.shift.clear();
+    solve.shift = solve.positions(v);
+    for (int i = 0; i < solve.np; ++i)
+        solve.shift[i] = pos[i] - solve.shift[i];
+    return v;
+}
+
+// How many of the positions lie inside the skin.
+int insideSkin(const Mesh& skin, const std::vector<Vec3>& p)
+{
+    int n = 0;
+    for (const Vec3& q : p)
+        n += windingNumber(skin, q) > 0.5;
+    return n;
+}
+
+// The values left alone by the last stages: the x of the telling rows' positions and of those
+// around them.
+std::set<int> besideTellingValues(const Solve& solve)
+{
+    std::set<int> frozen;
+    for (int i : besideTellingRows(solve.s)) {
+        const int k = solve.xVar[i] >= 0 ? solve.xVar[i] : solve.xMirror[i];
+        if (k >= 0)
+            frozen.insert(k);
+    }
+    return frozen;
+}
+
 // The underside keeps in the head only as much as it should: after the polish, inside positions
 // nearest the skin across x (away from the mirror plane) leave it, a mirror pair together,
 // where the hair's own wall lies beyond the skin there, until kInside stay; the area, the
@@ -766,36 +811,13 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> leaveSkin(Solve& solve,
     constexpr double kLeave = 0.1;
     const HairSurface& s = solve.s;
     const int np = solve.np;
-    auto insideCount = [&](const std::vector<Vec3>& p) {
-        int n = 0;
-        for (const Vec3& q : p)
-            n += windingNumber(skin, q) > 0.5;
-        return n;
-    };
+    auto insideCount = [&skin](const std::vector<Vec3>& p) { return insideSkin(skin, p); };
     std::vector<Vec3> pos = shape.second;
     int inside = insideCount(pos);
     if (inside <= kInside || !broken(shape.first, pos).empty())
         return shape;
-    // The solve's values of the shape: the cage as it stands, each free x where its position is.
-    std::vector<double> v(solve.nVar, 0);
-    for (int q = 0; q < solve.nL; ++q) {
-        v[2 * q] = shape.first[q].u;
-        v[2 * q + 1] = shape.first[q].v;
-    }
-    for (int i = 0; i < np; ++i)
-        if (solve.xVar[i] >= 0)
-            v[solve.xVar[i]] = pos[i].x;
-    // The polished positions exactly, as the values and the polish's last digits beyond them.
-    solve.shift = solve.positions(v);
-    for (int i = 0; i < np; ++i)
-        solve.shift[i] = pos[i] - solve.shift[i];
-    // Left alone: the telling rows' positions and those around them.
-    std::set<int> frozen;
-    for (int i : besideTellingRows(s)) {
-        const int k = solve.xVar[i] >= 0 ? solve.xVar[i] : solve.xMirror[i];
-        if (k >= 0)
-            frozen.insert(k);
-    }
+    std::vector<double> v = valuesOf(solve, shape);
+    std::set<int> frozen = besideTellingValues(solve);
     // How far across x, away from the mirror plane, a position inside stands from the skin's
     // surface, where the hair's own wall lies beyond it there (else none: a large value).
     auto exitOf = [&](int i, const std::vector<Vec3>& at) {
@@ -872,8 +894,13 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> solved(const HairSurface& s, con
     access.offHeld = [&solve](std::vector<double>& d) { solve.offHeld(d); };
     const auto polished = polishHairNormals(s, access, hairNormalTargets(s), x, broken);
     auto offsetBy = [&solve](int i, Vec2 o) { solve.off[i] = {solve.off[i].u + o.u, solve.off[i].v + o.v}; };
-    return leaveSkin(solve, placeHairPositions(s, draft, access, places, regions, offsetBy, x, polished, broken), skin,
-                     broken);
+    const auto shape = leaveSkin(
+        solve, placeHairPositions(s, draft, access, places, regions, offsetBy, x, polished, broken), skin, broken);
+    // Then the folds eased across x, nothing near the telling rows moved.
+    HairUnfoldAccess unfold{solve.xVar, access.positions, access.exact};
+    auto inside = [&skin](const std::vector<Vec3>& p) { return insideSkin(skin, p); };
+    const std::vector<double> v = valuesOf(solve, shape);
+    return {shape.first, unfoldHair(s, unfold, v, shape.second, shape.first, besideTellingValues(solve), inside, broken)};
 }
 
 } // namespace
