@@ -59,8 +59,9 @@ struct HairSolveAccess {
 void removeAlong(const std::vector<std::vector<double>>& basis, std::vector<double>& v);
 void addOrthonormal(std::vector<std::vector<double>>& basis, std::vector<double> row, double minLength);
 
-// Moves the free values around each target (x of the mirror pairs beside the position, the
-// cage's (y, z) near it where no held position moves), brings back what the solve met
+// Moves the free values around each target (x of the mirror pairs beside the position and one
+// triangle farther out, the cage's (y, z) near it where no held position moves) until its
+// normal is the target's wherever the guards allow, brings back what the solve met
 // exactly, rounds, and searches the last digits of the positions around every target met
 // so far until the rounded normal is the target's; a target whose moves break a fact that
 // held is left as it was (the stage names each target it misses on stderr). Returns the cage
