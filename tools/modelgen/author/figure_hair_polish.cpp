@@ -285,13 +285,14 @@ struct Fit {
 
 } // namespace
 
-std::set<int> besideTellingRows(const HairSurface& s)
+std::set<int> besideTellingRows(const HairSurface& s, const std::vector<Vec3>* metAt)
 {
+    const Stage st(s);
     std::set<int> beside;
     for (const HairNormalTarget& t : hairNormalTargets(s))
-        for (const Tri& tr : s.tris)
-            if (tr[0] == t.position || tr[1] == t.position || tr[2] == t.position)
-                beside.insert(tr.begin(), tr.end());
+        if (!metAt || roundingMiss(st.normal(t.position, *metAt), t.normal) == 0)
+            for (int tri : st.trisAt[t.position])
+                beside.insert(s.tris[tri].begin(), s.tris[tri].end());
     return beside;
 }
 

@@ -23,8 +23,9 @@ using HairBroken = std::function<std::vector<std::string>(const std::vector<Vec2
 
 // The telling rows' normals of the hair's table, by position.
 std::vector<HairNormalTarget> hairNormalTargets(const HairSurface& s);
-// The telling rows' positions and every position of a triangle beside one of them.
-std::set<int> besideTellingRows(const HairSurface& s);
+// The telling rows' positions and every position of a triangle beside one of them; given
+// positions, only of the rows whose normal there, by the rule and rounded, is their value.
+std::set<int> besideTellingRows(const HairSurface& s, const std::vector<Vec3>* metAt = nullptr);
 
 // The targets as a term of the hair's solve: w times the squared distance of each target's
 // normal (by the rule, unrounded) from its value, with its gradient over the positions.
