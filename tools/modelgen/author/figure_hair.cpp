@@ -763,14 +763,16 @@ struct Solve {
 // inside the skin go half as far with it, so that the wall moves as a whole rather than one
 // position alone. The area, the volume and the centre come back by the least change across x
 // of the others (those around the telling rows that hold left as they are). A move is kept
-// only if no fact that held is lost and no fewer than kInside stay inside; a move refused at
-// first is tried once more after the others.
+// only if no fact that held is lost and no fewer than kInside stay inside; the positions are
+// taken over again (kPasses times), since a move refused at first may hold after the others
+// and the others' moves carry some positions into the head.
 std::pair<std::vector<Vec2>, std::vector<Vec3>> leaveSkin(Solve& solve,
                                                           std::pair<std::vector<Vec2>, std::vector<Vec3>> shape,
                                                           const Mesh& skin, const HairBroken& broken)
 {
     constexpr int kInside = 109;
     constexpr double kLeave = 0.1, kAlong = 0.5;
+    constexpr int kPasses = 3;
     const HairSurface& s = solve.s;
     const int np = solve.np;
     auto insideCount = [&](const std::vector<Vec3>& p) {
@@ -816,22 +818,21 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> leaveSkin(Solve& solve,
         const double exit = rayHit(skin, at[i], out);
         return exit > 1e299 || rayHit(Mesh{at, s.tris}, at[i], out) < exit + 2 * kLeave ? 1e300 : exit;
     };
-    // The free x of the positions inside (their partners follow), nearest the surface first.
-    std::vector<std::pair<double, int>> order;
-    for (int i = 0; i < np; ++i) {
-        const int k = solve.xVar[i];
-        const double exit = k < 0 || frozen.count(k) ? 1e300 : exitOf(i, pos);
-        if (exit < 1e299)
-            order.push_back({exit, i});
-    }
-    std::sort(order.begin(), order.end());
-    for (int pass = 0; pass < 2; ++pass)
+    for (int pass = 0; pass < kPasses && inside > kInside; ++pass) {
+        // The free x of the positions inside (their partners follow), nearest the surface
+        // first, as they stand after the moves before.
+        std::vector<std::pair<double, int>> order;
+        for (int i = 0; i < np; ++i) {
+            const int k = solve.xVar[i];
+            const double exit = k < 0 || frozen.count(k) ? 1e300 : exitOf(i, pos);
+            if (exit < 1e299)
+                order.push_back({exit, i});
+        }
+        std::sort(order.begin(), order.end());
         for (const auto& [nearest, i] : order) {
             const int k = solve.xVar[i];
             if (inside <= kInside)
                 break;
-            if (frozen.count(k))
-                continue;
             // From where it stands now: the moves before may have carried it.
             const double exit = exitOf(i, pos);
             if (exit > 1e299)
@@ -864,6 +865,7 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> leaveSkin(Solve& solve,
             inside = n;
             frozen.insert(k);
         }
+    }
     std::fprintf(stderr, "modelgen_author: figure hair: %d positions inside the skin after the underside's nearest left it\n",
                  inside);
     return {shape.first, pos};
