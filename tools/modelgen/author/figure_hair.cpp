@@ -760,18 +760,19 @@ struct Solve {
 // The underside keeps in the head only as much as it should: after the polish, inside positions
 // nearest the skin across x (away from the mirror plane) leave it, a mirror pair together,
 // where the hair's own wall lies beyond the skin there, until kInside stay; the neighbours
-// inside the skin go half as far with it, so that the wall moves as a whole rather than one
-// position alone. The area, the volume and the centre come back by the least change across x
-// of the others (those around the telling rows that hold left as they are). A move is kept
-// only if no fact that held is lost and no fewer than kInside stay inside; the positions are
-// taken over again (kPasses times), since a move refused at first may hold after the others
-// and the others' moves carry some positions into the head.
+// inside the skin go half as far with it (where the hair's own wall stays beyond them too),
+// so that the wall moves as a whole rather than one position alone. The area, the volume and
+// the centre come back by the least change across x of the others (those around the telling
+// rows that hold left as they are). A move is kept only if no fact that held is lost and no
+// fewer than kInside stay inside; the positions are taken over again (kPasses times), since a
+// move refused at first may hold after the others and the others' moves carry some positions
+// into the head.
 std::pair<std::vector<Vec2>, std::vector<Vec3>> leaveSkin(Solve& solve,
                                                           std::pair<std::vector<Vec2>, std::vector<Vec3>> shape,
                                                           const Mesh& skin, const HairBroken& broken)
 {
     constexpr int kInside = 109;
-    constexpr double kLeave = 0.1, kAlong = 0.5;
+    constexpr double kLeave = 0.1, kAlong = 0.5, kNear = 3;
     constexpr int kPasses = 3;
     const HairSurface& s = solve.s;
     const int np = solve.np;
@@ -804,6 +805,19 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> leaveSkin(Solve& solve,
         const int k = solve.xVar[i] >= 0 ? solve.xVar[i] : solve.xMirror[i];
         if (k >= 0)
             frozen.insert(k);
+    }
+    // Nor do the positions outside the skin within kNear of it take part in the least change:
+    // moved across x, their triangles would let the skin come through between them.
+    std::set<int> nearOutside;
+    for (int i = 0; i < np; ++i) {
+        const int k = solve.xVar[i] >= 0 ? solve.xVar[i] : solve.xMirror[i];
+        if (k < 0 || windingNumber(skin, pos[i]) > 0.5)
+            continue;
+        double nearest = 1e300;
+        for (const Tri& t : skin.tri)
+            nearest = std::min(nearest, distanceToTriangle(pos[i], skin.pos[t[0]], skin.pos[t[1]], skin.pos[t[2]]));
+        if (nearest < kNear)
+            nearOutside.insert(k);
     }
     std::vector<std::set<int>> around(np);
     for (const Tri& tr : s.tris)
@@ -842,21 +856,36 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> leaveSkin(Solve& solve,
             nv[k] += dx;
             std::set<int> hold = frozen;
             hold.insert(k);
+            const Mesh hair{pos, s.tris};
             for (int j : around[i]) {
                 const int kj = solve.xVar[j];
-                if (kj < 0 || hold.count(kj) || windingNumber(skin, pos[j]) < 0.5)
+                if (kj < 0 || hold.count(kj) || windingNumber(skin, pos[j]) < 0.5 ||
+                    rayHit(hair, pos[j], {dx < 0 ? -1.0 : 1.0, 0, 0}) < std::fabs(dx) * kAlong + 2 * kLeave)
                     continue;
                 nv[kj] += dx * kAlong;
                 hold.insert(kj);
             }
             // The least change, taken again from where it lands (large moves need it).
+            std::set<int> kept = hold;
+            kept.insert(nearOutside.begin(), nearOutside.end());
             for (int again = 0; again < 4; ++again)
-                nv = solve.exact(nv, hold, true);
+                nv = solve.exact(nv, kept, true);
             std::vector<Vec3> p = solve.positions(nv);
             for (Vec3& q : p)
                 q = {round4(q.x), round4(q.y), round4(q.z)};
             const int n = insideCount(p);
             if (n >= inside || n < kInside)
+                continue;
+            // Every position the move carries keeps the hair's own wall beyond it, so that no
+            // wall comes through the other.
+            const Mesh moved{p, s.tris};
+            bool through = false;
+            for (int j = 0; j < np && !through; ++j) {
+                const int kj = solve.xVar[j];
+                if (kj >= 0 && hold.count(kj) && !frozen.count(kj))
+                    through = rayHit(moved, p[j], {dx < 0 ? -1.0 : 1.0, 0, 0}) < kLeave;
+            }
+            if (through)
                 continue;
             if (!broken(shape.first, p).empty())
                 continue;
