@@ -772,7 +772,7 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> leaveSkin(Solve& solve,
                                                           const Mesh& skin, const HairBroken& broken)
 {
     constexpr int kInside = 109;
-    constexpr double kLeave = 0.1, kAlong = 0.5, kNear = 3;
+    constexpr double kLeave = 0.1, kAlong = 0.5, kNear = 2;
     constexpr int kPasses = 3;
     const HairSurface& s = solve.s;
     const int np = solve.np;
