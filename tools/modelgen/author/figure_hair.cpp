@@ -709,18 +709,23 @@ struct Solve {
         return x;
     }
 
-    // Brings the area, the volume and the height and depth of the volume's centre to their
-    // stated values by the least change of the free x (Gauss-Newton on the four).
-    std::vector<double> exact(std::vector<double> v, const std::set<int>& frozen = {}) const
+    // Brings the area, the volume and the height and depth of the volume's centre (and its x,
+    // when asked) to their stated values by the least change of the free x (Gauss-Newton).
+    std::vector<double> exact(std::vector<double> v, const std::set<int>& frozen = {}, bool centreX = false) const
     {
         for (int it = 0; it < 8; ++it) {
             const Measures m = measure(positions(v), s.tris);
-            const double r[4] = {m.area - kArea, m.volume - kVolume, m.moment.y / m.volume - kCentre.y,
-                                 m.moment.z / m.volume - kCentre.z};
+            std::vector<double> r = {m.area - kArea, m.volume - kVolume, m.moment.y / m.volume - kCentre.y,
+                                     m.moment.z / m.volume - kCentre.z};
             const std::vector<Vec2> none(np);
             std::vector<std::vector<double>> J = {overVariables(m.gArea, none), overVariables(m.gVolume, none),
                                                   overVariables(centreGradient(m, 1), none),
                                                   overVariables(centreGradient(m, 2), none)};
+            if (centreX) {
+                r.push_back(m.moment.x / m.volume - kCentre.x);
+                J.push_back(overVariables(centreGradient(m, 0), none));
+            }
+            const int nr = static_cast<int>(r.size());
             for (auto& row : J) { // across x only: the heights, depths and texture stay
                 std::fill(row.begin(), row.begin() + 2 * nL, 0.0);
                 for (int k : frozen) // and those asked to
@@ -739,16 +744,16 @@ struct Solve {
                     for (auto& row : J)
                         row[k] = 0;
             }
-            std::vector<std::vector<double>> A(4, std::vector<double>(4, 0));
-            for (int a = 0; a < 4; ++a)
-                for (int b = 0; b < 4; ++b)
+            std::vector<std::vector<double>> A(nr, std::vector<double>(nr, 0));
+            for (int a = 0; a < nr; ++a)
+                for (int b = 0; b < nr; ++b)
                     for (int j = 0; j < nVar; ++j)
                         A[a][b] += J[a][j] * J[b][j];
-            std::vector<double> rhs(r, r + 4);
+            std::vector<double> rhs = r;
             if (!solveLinear(A, rhs))
                 break;
             for (int j = 0; j < nVar; ++j)
-                for (int a = 0; a < 4; ++a)
+                for (int a = 0; a < nr; ++a)
                     v[j] -= J[a][j] * rhs[a];
         }
         return v;
@@ -786,11 +791,11 @@ int insideSkin(const Mesh& skin, const std::vector<Vec3>& p)
 }
 
 // The values left alone by the last stages: the x of the telling rows' positions and of those
-// around them.
-std::set<int> besideTellingValues(const Solve& solve)
+// around them (given the positions, only of the rows they meet).
+std::set<int> besideTellingValues(const Solve& solve, const std::vector<Vec3>* metAt = nullptr)
 {
     std::set<int> frozen;
-    for (int i : besideTellingRows(solve.s)) {
+    for (int i : besideTellingRows(solve.s, metAt)) {
         const int k = solve.xVar[i] >= 0 ? solve.xVar[i] : solve.xMirror[i];
         if (k >= 0)
             frozen.insert(k);
@@ -800,15 +805,21 @@ std::set<int> besideTellingValues(const Solve& solve)
 
 // The underside keeps in the head only as much as it should: after the polish, inside positions
 // nearest the skin across x (away from the mirror plane) leave it, a mirror pair together,
-// where the hair's own wall lies beyond the skin there, until kInside stay; the area, the
-// volume and the centre come back by the least change across x of the others (those around
-// the telling rows left as they are). A pair is kept only if no fact that held is lost.
+// where the hair's own wall lies beyond the skin there, until kInside stay; the neighbours
+// inside the skin go half as far with it (where the hair's own wall stays beyond them too),
+// so that the wall moves as a whole rather than one position alone. The area, the volume and
+// the centre come back by the least change across x of the others (those around the telling
+// rows that hold left as they are). A move is kept only if no fact that held is lost and no
+// fewer than kInside stay inside; the positions are taken over again (kPasses times), since a
+// move refused at first may hold after the others and the others' moves carry some positions
+// into the head.
 std::pair<std::vector<Vec2>, std::vector<Vec3>> leaveSkin(Solve& solve,
                                                           std::pair<std::vector<Vec2>, std::vector<Vec3>> shape,
                                                           const Mesh& skin, const HairBroken& broken)
 {
     constexpr int kInside = 109;
-    constexpr double kLeave = 0.1;
+    constexpr double kLeave = 0.1, kAlong = 0.5, kNear = 2;
+    constexpr int kPasses = 3;
     const HairSurface& s = solve.s;
     const int np = solve.np;
     auto insideCount = [&skin](const std::vector<Vec3>& p) { return insideSkin(skin, p); };
@@ -817,7 +828,25 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> leaveSkin(Solve& solve,
     if (inside <= kInside || !broken(shape.first, pos).empty())
         return shape;
     std::vector<double> v = valuesOf(solve, shape);
-    std::set<int> frozen = besideTellingValues(solve);
+    // Left alone: the positions of the telling rows that hold and those around them.
+    std::set<int> frozen = besideTellingValues(solve, &pos);
+    // Nor do the positions outside the skin within kNear of it take part in the least change:
+    // moved across x, their triangles would let the skin come through between them.
+    std::set<int> nearOutside;
+    for (int i = 0; i < np; ++i) {
+        const int k = solve.xVar[i] >= 0 ? solve.xVar[i] : solve.xMirror[i];
+        if (k < 0 || windingNumber(skin, pos[i]) > 0.5)
+            continue;
+        double nearest = 1e300;
+        for (const Tri& t : skin.tri)
+            nearest = std::min(nearest, distanceToTriangle(pos[i], skin.pos[t[0]], skin.pos[t[1]], skin.pos[t[2]]));
+        if (nearest < kNear)
+            nearOutside.insert(k);
+    }
+    std::vector<std::set<int>> around(np);
+    for (const Tri& tr : s.tris)
+        for (int a : tr)
+            around[a].insert(tr.begin(), tr.end());
     // How far across x, away from the mirror plane, a position inside stands from the skin's
     // surface, where the hair's own wall lies beyond it there (else none: a large value).
     auto exitOf = [&](int i, const std::vector<Vec3>& at) {
@@ -827,40 +856,68 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> leaveSkin(Solve& solve,
         const double exit = rayHit(skin, at[i], out);
         return exit > 1e299 || rayHit(Mesh{at, s.tris}, at[i], out) < exit + 2 * kLeave ? 1e300 : exit;
     };
-    // The free x of the positions inside (their partners follow), nearest the surface first.
-    std::vector<std::pair<double, int>> order;
-    for (int i = 0; i < np; ++i) {
-        const int k = solve.xVar[i];
-        const double exit = k < 0 || frozen.count(k) ? 1e300 : exitOf(i, pos);
-        if (exit < 1e299)
-            order.push_back({exit, i});
-    }
-    std::sort(order.begin(), order.end());
-    for (const auto& [nearest, i] : order) {
-        if (inside <= kInside)
-            break;
-        // From where it stands now: the moves before may have carried it.
-        const double exit = exitOf(i, pos);
-        if (exit > 1e299)
-            continue;
-        const int k = solve.xVar[i];
-        std::vector<double> nv = v;
-        nv[k] += (pos[i].x < s.mirror ? -1 : 1) * (exit + kLeave);
-        std::set<int> hold = frozen;
-        hold.insert(k);
-        nv = solve.exact(nv, hold);
-        std::vector<Vec3> p = solve.positions(nv);
-        for (Vec3& q : p)
-            q = {round4(q.x), round4(q.y), round4(q.z)};
-        const int n = insideCount(p);
-        if (n >= inside)
-            continue;
-        if (!broken(shape.first, p).empty())
-            continue;
-        v = nv;
-        pos = p;
-        inside = n;
-        frozen.insert(k);
+    for (int pass = 0; pass < kPasses && inside > kInside; ++pass) {
+        // The free x of the positions inside (their partners follow), nearest the surface
+        // first, as they stand after the moves before.
+        std::vector<std::pair<double, int>> order;
+        for (int i = 0; i < np; ++i) {
+            const int k = solve.xVar[i];
+            const double exit = k < 0 || frozen.count(k) ? 1e300 : exitOf(i, pos);
+            if (exit < 1e299)
+                order.push_back({exit, i});
+        }
+        std::sort(order.begin(), order.end());
+        for (const auto& [nearest, i] : order) {
+            const int k = solve.xVar[i];
+            if (inside <= kInside)
+                break;
+            // From where it stands now: the moves before may have carried it.
+            const double exit = exitOf(i, pos);
+            if (exit > 1e299)
+                continue;
+            const double dx = (pos[i].x < s.mirror ? -1 : 1) * (exit + kLeave);
+            std::vector<double> nv = v;
+            nv[k] += dx;
+            std::set<int> hold = frozen;
+            hold.insert(k);
+            const Mesh hair{pos, s.tris};
+            for (int j : around[i]) {
+                const int kj = solve.xVar[j];
+                if (kj < 0 || hold.count(kj) || windingNumber(skin, pos[j]) < 0.5 ||
+                    rayHit(hair, pos[j], {dx < 0 ? -1.0 : 1.0, 0, 0}) < std::fabs(dx) * kAlong + 2 * kLeave)
+                    continue;
+                nv[kj] += dx * kAlong;
+                hold.insert(kj);
+            }
+            // The least change, taken again from where it lands (large moves need it).
+            std::set<int> kept = hold;
+            kept.insert(nearOutside.begin(), nearOutside.end());
+            for (int again = 0; again < 4; ++again)
+                nv = solve.exact(nv, kept, true);
+            std::vector<Vec3> p = solve.positions(nv);
+            for (Vec3& q : p)
+                q = {round4(q.x), round4(q.y), round4(q.z)};
+            const int n = insideCount(p);
+            if (n >= inside || n < kInside)
+                continue;
+            // Every position the move carries keeps the hair's own wall beyond it, so that no
+            // wall comes through the other.
+            const Mesh moved{p, s.tris};
+            bool through = false;
+            for (int j = 0; j < np && !through; ++j) {
+                const int kj = solve.xVar[j];
+                if (kj >= 0 && hold.count(kj) && !frozen.count(kj))
+                    through = rayHit(moved, p[j], {dx < 0 ? -1.0 : 1.0, 0, 0}) < kLeave;
+            }
+            if (through)
+                continue;
+            if (!broken(shape.first, p).empty())
+                continue;
+            v = nv;
+            pos = p;
+            inside = n;
+            frozen.insert(k);
+        }
     }
     std::fprintf(stderr, "modelgen_author: figure hair: %d positions inside the skin after the underside's nearest left it\n",
                  inside);

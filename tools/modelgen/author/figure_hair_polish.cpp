@@ -6,12 +6,16 @@
 // and the moves are kept only if no fact that held is lost.
 //
 // The freedoms: x of the mirror pairs beside the position (the pair moves together, so it
-// stays exact), and the cage's (y, z) near it in the directions that move no held position
-// (the solve's, the telling rows' own, those at the extremes in height and depth); in the
-// last-digit search also y and z of a pair or a seam position where its rounded texture
-// projection stays the same. While it moves, no triangle near it gets an angle outside the
-// stated range that it was inside, and no edge there folds beyond a right angle. A target
-// and the one at its mirror partner are fitted together first, then alone, twice over.
+// stays exact) and of those one triangle farther out, and the cage's (y, z) near it in the
+// directions that move no held position (the solve's, the telling rows' own, those at the
+// extremes in height and depth); in the last-digit search also y and z of a pair or a seam
+// position where its rounded texture projection stays the same. The farther ring does not
+// enter the normal: it lets the triangles around the ring keep their shape while the ring
+// moves. While it moves, no triangle near it gets an angle outside the stated range that it
+// was inside, and no edge there folds beyond a right angle. The fit first weighs the size of
+// the moves, less and less, then drops that weight, so that the normal lands on its target
+// (not short of it) wherever the guards allow. A target and the one at its mirror partner are
+// fitted together first, then alone, twice over.
 #include "figure_hair_polish.h"
 
 #include "check/model_check.h"
@@ -206,11 +210,12 @@ struct Fit {
         return c;
     }
 
-    // Smaller moves first: the weight of their size eased in three steps.
+    // Smaller moves first: the weight of their size eased in three steps, then none, so
+    // that the fit ends on the target itself rather than on a balance with the moves' size.
     std::vector<double> minimise()
     {
         std::vector<double> v(moves.size(), 0);
-        for (double w : {0.3, 0.03, 0.003}) {
+        for (double w : {0.3, 0.03, 0.003, 0.0}) {
             reg = w;
             v = minimiseFrom(v);
         }
@@ -280,13 +285,14 @@ struct Fit {
 
 } // namespace
 
-std::set<int> besideTellingRows(const HairSurface& s)
+std::set<int> besideTellingRows(const HairSurface& s, const std::vector<Vec3>* metAt)
 {
+    const Stage st(s);
     std::set<int> beside;
     for (const HairNormalTarget& t : hairNormalTargets(s))
-        for (const Tri& tr : s.tris)
-            if (tr[0] == t.position || tr[1] == t.position || tr[2] == t.position)
-                beside.insert(tr.begin(), tr.end());
+        if (!metAt || roundingMiss(st.normal(t.position, *metAt), t.normal) == 0)
+            for (int tri : st.trisAt[t.position])
+                beside.insert(s.tris[tri].begin(), s.tris[tri].end());
     return beside;
 }
 
@@ -439,10 +445,17 @@ std::pair<std::vector<Vec2>, std::vector<Vec3>> polishHairNormals(const HairSurf
             fit.aims.push_back(g);
             around.insert(st.ring[g.position].begin(), st.ring[g.position].end());
         }
-        std::set<int> xs;
+        // x of the ring's positions, then of those one triangle farther out.
+        std::set<int> beyond;
         for (int n : around)
-            if (solve.xOf[n] >= 0 && !fixedPos.count(n) && !fixedPos.count(s.partner[n]) && xs.insert(solve.xOf[n]).second)
-                fit.moves.push_back({{solve.xOf[n], 1.0}});
+            for (int m : st.ring[n])
+                if (!around.count(m))
+                    beyond.insert(m);
+        std::set<int> xs;
+        for (const std::set<int>* ring : {&around, &beyond})
+            for (int n : *ring)
+                if (solve.xOf[n] >= 0 && !fixedPos.count(n) && !fixedPos.count(s.partner[n]) && xs.insert(solve.xOf[n]).second)
+                    fit.moves.push_back({{solve.xOf[n], 1.0}});
         // The cage near it, in the directions that move no held position.
         std::set<int> local;
         for (int n : around)

@@ -23,8 +23,9 @@ using HairBroken = std::function<std::vector<std::string>(const std::vector<Vec2
 
 // The telling rows' normals of the hair's table, by position.
 std::vector<HairNormalTarget> hairNormalTargets(const HairSurface& s);
-// The telling rows' positions and every position of a triangle beside one of them.
-std::set<int> besideTellingRows(const HairSurface& s);
+// The telling rows' positions and every position of a triangle beside one of them; given
+// positions, only of the rows whose normal there, by the rule and rounded, is their value.
+std::set<int> besideTellingRows(const HairSurface& s, const std::vector<Vec3>* metAt = nullptr);
 
 // The targets as a term of the hair's solve: w times the squared distance of each target's
 // normal (by the rule, unrounded) from its value, with its gradient over the positions.
@@ -59,8 +60,9 @@ struct HairSolveAccess {
 void removeAlong(const std::vector<std::vector<double>>& basis, std::vector<double>& v);
 void addOrthonormal(std::vector<std::vector<double>>& basis, std::vector<double> row, double minLength);
 
-// Moves the free values around each target (x of the mirror pairs beside the position, the
-// cage's (y, z) near it where no held position moves), brings back what the solve met
+// Moves the free values around each target (x of the mirror pairs beside the position and one
+// triangle farther out, the cage's (y, z) near it where no held position moves) until its
+// normal is the target's wherever the guards allow, brings back what the solve met
 // exactly, rounds, and searches the last digits of the positions around every target met
 // so far until the rounded normal is the target's; a target whose moves break a fact that
 // held is left as it was (the stage names each target it misses on stderr). Returns the cage
