@@ -65,6 +65,29 @@ Targets readTargets(const std::string& dataDir)
     return t;
 }
 
+// The positions rounded to four decimals, as the model stores them.
+void roundPositions(std::vector<Vec3>& P)
+{
+    for (Vec3& p : P)
+        p = {std::round(p.x * 1e4) / 1e4, std::round(p.y * 1e4) / 1e4, std::round(p.z * 1e4) / 1e4};
+}
+
+// The positions with position i moved one step along x, y or z (k / 2), down or up (k's parity).
+std::vector<Vec3> axisMoved(std::vector<Vec3> P, std::size_t i, int k, double step)
+{
+    const double s = k % 2 ? step : -step;
+    P[i] = P[i] + (k / 2 == 0 ? Vec3{s, 0, 0} : k / 2 == 1 ? Vec3{0, s, 0} : Vec3{0, 0, s});
+    return P;
+}
+
+// Moves len positions of the outline from i0 on by d, most in the middle (a half sine).
+void bump(std::vector<Vec3>& P, std::size_t i0, std::size_t len, Vec3 d)
+{
+    const std::size_t n = P.size();
+    for (std::size_t k = 0; k < len; ++k)
+        P[(i0 + k) % n] = P[(i0 + k) % n] + d * std::sin(M_PI * (k + 0.5) / len);
+}
+
 // Where the eye's picture shows: points sampled across each triangle (as the figure's check
 // samples them) whose texture coordinate lies near an end of the part that must show.
 struct Sample {
@@ -78,8 +101,7 @@ public:
     {
         const int from = which == 0 ? 0 : 332;
         eye_.pos = eyes.mesh.pos;
-        for (Vec3& p : eye_.pos)
-            p = {std::round(p.x * 1e4) / 1e4, std::round(p.y * 1e4) / 1e4, std::round(p.z * 1e4) / 1e4};
+        roundPositions(eye_.pos);
         eye_.tri.assign(eyes.mesh.tri.begin() + from, eyes.mesh.tri.begin() + from + 332);
         std::vector<char> used(eye_.pos.size(), 0);
         for (const Tri& tr : eye_.tri)
@@ -109,14 +131,8 @@ public:
     double miss(const std::vector<Vec3>& P) const
     {
         const int m = static_cast<int>(P.size());
-        Vec3 c, newell;
-        for (int i = 0; i < m; ++i) {
-            c = c + P[i] * (1.0 / m);
-            newell = newell + cross(P[i], P[(i + 1) % m]);
-        }
-        Vec3 pn = normalized(newell);
-        if (dot(pn, f_.n) < 0)
-            pn = pn * -1.0;
+        Vec3 c, pn;
+        planeOf(P, c, pn);
         double miss = 0;
         auto band = [&](double v, double lo, double hi, double unit) {
             const double off = v < lo ? lo - v : v > hi ? v - hi : 0;
@@ -159,37 +175,22 @@ public:
         // The plane near the rim's.
         band(angleDeg(pn, f_.n), 0, t_.degrees - 0.05, 0.05);
         // The eye's back and rim behind the plane, its dome in front, each as far as stated.
-        double behind = -1e300, front = -1e300;
-        for (const Vec3& p : own_) {
-            behind = std::max(behind, dot(c - p, pn));
-            front = std::max(front, dot(p - c, pn));
-        }
+        double behind, front;
+        depthOf(c, pn, behind, front);
         const double depthRoom = t_.depthTol - 0.002;
         band(behind, t_.behind - depthRoom, t_.behind + depthRoom, 0.001);
         band(front, t_.front - depthRoom, t_.front + depthRoom, 0.001);
         // What shows: for each end of the picture's part, a sample a little inside it in view
         // and none a little beyond it. In view: in front of the plane and, along the plane's
         // normal, inside the outline (by how much, to let the fit feel its way).
-        const Vec3 q1 = normalized(cross(pn, Vec3{0, 1, 0})), q2 = cross(pn, q1);
-        std::vector<double> px(m), py(m);
-        for (int i = 0; i < m; ++i) {
-            px[i] = dot(P[i], q1);
-            py[i] = dot(P[i], q2);
-        }
+        std::vector<double> px, py;
+        project(P, pn, px, py);
         double reach[4] = {-1e300, -1e300, -1e300, -1e300}, beyond[4] = {-1e300, -1e300, -1e300, -1e300};
         const double room = t_.showsTol / 2;
-        for (const Sample& s : samples_) {
-            const double x = dot(s.p, q1), y = dot(s.p, q2);
-            bool in = false;
-            double near = 1e300;
-            for (int i = 0, j = m - 1; i < m; j = i++) {
-                if ((py[i] > y) != (py[j] > y) && x < (px[j] - px[i]) * (y - py[i]) / (py[j] - py[i]) + px[i])
-                    in = !in;
-                const double ex = px[i] - px[j], ey = py[i] - py[j];
-                const double a = std::clamp(((x - px[j]) * ex + (y - py[j]) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
-                near = std::min(near, std::hypot(x - px[j] - a * ex, y - py[j] - a * ey));
-            }
-            const double seen = std::min(dot(s.p - c, pn), in ? near : -near);
+        const std::vector<double> seenAt = inView(c, pn, px, py);
+        for (std::size_t n = 0; n < samples_.size(); ++n) {
+            const Sample& s = samples_[n];
+            const double seen = seenAt[n];
             const double past[4] = {t_.shows[0] - s.u, s.u - t_.shows[1], t_.shows[2] - s.v, s.v - t_.shows[3]};
             for (int k = 0; k < 4; ++k) {
                 if (past[k] >= -room)
@@ -226,14 +227,8 @@ public:
     bool holds(const std::vector<Vec3>& P) const
     {
         const int m = static_cast<int>(P.size());
-        Vec3 c, newell;
-        for (int i = 0; i < m; ++i) {
-            c = c + P[i] * (1.0 / m);
-            newell = newell + cross(P[i], P[(i + 1) % m]);
-        }
-        Vec3 pn = normalized(newell);
-        if (dot(pn, f_.n) < 0)
-            pn = pn * -1.0;
+        Vec3 c, pn;
+        planeOf(P, c, pn);
         if (angleDeg(pn, f_.n) > t_.degrees - 0.01)
             return false;
         int inside = 0;
@@ -250,36 +245,21 @@ public:
         }
         if (2 * inside < m)
             return false;
-        double behind = -1e300, front = -1e300;
-        for (const Vec3& p : own_) {
-            behind = std::max(behind, dot(c - p, pn));
-            front = std::max(front, dot(p - c, pn));
-        }
+        double behind, front;
+        depthOf(c, pn, behind, front);
         const double depthTol = t_.depthTol - 0.0005;
         if (std::fabs(behind - t_.behind) > depthTol || std::fabs(front - t_.front) > depthTol)
             return false;
-        const Vec3 q1 = normalized(cross(pn, Vec3{0, 1, 0})), q2 = cross(pn, q1);
-        std::vector<double> px(m), py(m);
-        for (int i = 0; i < m; ++i) {
-            px[i] = dot(P[i], q1);
-            py[i] = dot(P[i], q2);
-        }
+        std::vector<double> px, py;
+        project(P, pn, px, py);
         // How far in view (above 0) or out of it: the nearest sample within the tolerance of
         // each end, and the nearest beyond it.
         double reach[4] = {-1e300, -1e300, -1e300, -1e300}, beyond[4] = {-1e300, -1e300, -1e300, -1e300};
         const double tol = t_.showsTol - 0.0005;
-        for (const Sample& s : samples_) {
-            const double x = dot(s.p, q1), y = dot(s.p, q2);
-            bool in = false;
-            double near = 1e300;
-            for (int i = 0, j = m - 1; i < m; j = i++) {
-                if ((py[i] > y) != (py[j] > y) && x < (px[j] - px[i]) * (y - py[i]) / (py[j] - py[i]) + px[i])
-                    in = !in;
-                const double ex = px[i] - px[j], ey = py[i] - py[j];
-                const double a = std::clamp(((x - px[j]) * ex + (y - py[j]) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
-                near = std::min(near, std::hypot(x - px[j] - a * ex, y - py[j] - a * ey));
-            }
-            const double seen = std::min(dot(s.p - c, pn), in ? near : -near);
+        const std::vector<double> seenAt = inView(c, pn, px, py);
+        for (std::size_t n = 0; n < samples_.size(); ++n) {
+            const Sample& s = samples_[n];
+            const double seen = seenAt[n];
             const double past[4] = {t_.shows[0] - s.u, s.u - t_.shows[1], t_.shows[2] - s.v, s.v - t_.shows[3]};
             for (int k = 0; k < 4; ++k) {
                 if (std::fabs(past[k]) <= tol)
@@ -325,6 +305,68 @@ public:
     const EyeFrame& frame() const { return f_; }
 
 private:
+    // The outline's centre and the normal of its plane (Newell's), turned the rim's way.
+    void planeOf(const std::vector<Vec3>& P, Vec3& c, Vec3& pn) const
+    {
+        const int m = static_cast<int>(P.size());
+        Vec3 newell;
+        c = {};
+        for (int i = 0; i < m; ++i) {
+            c = c + P[i] * (1.0 / m);
+            newell = newell + cross(P[i], P[(i + 1) % m]);
+        }
+        pn = normalized(newell);
+        if (dot(pn, f_.n) < 0)
+            pn = pn * -1.0;
+    }
+
+    // How far the eye lies behind the plane through c with normal pn, and stands in front of it.
+    void depthOf(Vec3 c, Vec3 pn, double& behind, double& front) const
+    {
+        behind = -1e300;
+        front = -1e300;
+        for (const Vec3& p : own_) {
+            behind = std::max(behind, dot(c - p, pn));
+            front = std::max(front, dot(p - c, pn));
+        }
+    }
+
+    // The outline seen along the plane's normal pn: its positions in the plane's own axes.
+    static void project(const std::vector<Vec3>& P, Vec3 pn, std::vector<double>& px, std::vector<double>& py)
+    {
+        const Vec3 q1 = normalized(cross(pn, Vec3{0, 1, 0})), q2 = cross(pn, q1);
+        px.resize(P.size());
+        py.resize(P.size());
+        for (std::size_t i = 0; i < P.size(); ++i) {
+            px[i] = dot(P[i], q1);
+            py[i] = dot(P[i], q2);
+        }
+    }
+
+    // How far each sample is in view (above 0) or out of it: in front of the plane and, seen
+    // along its normal, inside the outline (px, py), each by its distance.
+    std::vector<double> inView(Vec3 c, Vec3 pn, const std::vector<double>& px, const std::vector<double>& py) const
+    {
+        const int m = static_cast<int>(px.size());
+        const Vec3 q1 = normalized(cross(pn, Vec3{0, 1, 0})), q2 = cross(pn, q1);
+        std::vector<double> seen;
+        seen.reserve(samples_.size());
+        for (const Sample& s : samples_) {
+            const double x = dot(s.p, q1), y = dot(s.p, q2);
+            bool in = false;
+            double near = 1e300;
+            for (int i = 0, j = m - 1; i < m; j = i++) {
+                if ((py[i] > y) != (py[j] > y) && x < (px[j] - px[i]) * (y - py[i]) / (py[j] - py[i]) + px[i])
+                    in = !in;
+                const double ex = px[i] - px[j], ey = py[i] - py[j];
+                const double a = std::clamp(((x - px[j]) * ex + (y - py[j]) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+                near = std::min(near, std::hypot(x - px[j] - a * ex, y - py[j] - a * ey));
+            }
+            seen.push_back(std::min(dot(s.p - c, pn), in ? near : -near));
+        }
+        return seen;
+    }
+
     Targets t_;
     int which_;
     EyeFrame f_;
@@ -363,12 +405,8 @@ std::vector<Vec3> fitOpening(const Fit& fit, std::vector<Vec3> P, unsigned seed)
     for (int idle = 0, round = 0; best > 0 && step > 5e-5 && round < 400; ++round) {
         bool moved = false;
         for (std::size_t i = 0; i < n; ++i)
-            for (int k = 0; k < 6; ++k) {
-                std::vector<Vec3> Q = P;
-                const double s = k % 2 ? step : -step;
-                Q[i] = Q[i] + (k / 2 == 0 ? Vec3{s, 0, 0} : k / 2 == 1 ? Vec3{0, s, 0} : Vec3{0, 0, s});
-                moved |= tryMove(std::move(Q));
-            }
+            for (int k = 0; k < 6; ++k)
+                moved |= tryMove(axisMoved(P, i, k, step));
         for (int mode = 0; mode < 16; ++mode) {
             Vec3 c;
             for (const Vec3& p : P)
@@ -395,8 +433,7 @@ std::vector<Vec3> fitOpening(const Fit& fit, std::vector<Vec3> P, unsigned seed)
             const std::size_t i0 = rng() % n, len = 1 + rng() % 8;
             const bool paired = rng() % 2;
             const Vec3 d{normal(rng) * step, normal(rng) * step, normal(rng) * step};
-            for (std::size_t k = 0; k < len; ++k)
-                Q[(i0 + k) % n] = Q[(i0 + k) % n] + d * std::sin(M_PI * (k + 0.5) / len);
+            bump(Q, i0, len, d);
             if (paired)
                 Q[(i0 + n / 2) % n] = Q[(i0 + n / 2) % n] - d;
             moved |= tryMove(std::move(Q));
@@ -466,19 +503,14 @@ std::vector<Vec3> evenOpening(const Fit& fit, std::vector<Vec3> P, unsigned seed
                     break;
                 }
             }
-            for (int k = 0; k < 6; ++k) {
-                std::vector<Vec3> Q = P;
-                const double s = k % 2 ? step : -step;
-                Q[i] = Q[i] + (k / 2 == 0 ? Vec3{s, 0, 0} : k / 2 == 1 ? Vec3{0, s, 0} : Vec3{0, 0, s});
-                moved |= tryMove(std::move(Q));
-            }
+            for (int k = 0; k < 6; ++k)
+                moved |= tryMove(axisMoved(P, i, k, step));
         }
         for (int r = 0; r < 100; ++r) {
             std::vector<Vec3> Q = P;
             const std::size_t i0 = rng() % n, len = 1 + rng() % 6;
             const Vec3 d{normal(rng) * step, normal(rng) * step, normal(rng) * step};
-            for (std::size_t k = 0; k < len; ++k)
-                Q[(i0 + k) % n] = Q[(i0 + k) % n] + d * std::sin(M_PI * (k + 0.5) / len);
+            bump(Q, i0, len, d);
             moved |= tryMove(std::move(Q));
         }
         if (moved)
@@ -488,8 +520,7 @@ std::vector<Vec3> evenOpening(const Fit& fit, std::vector<Vec3> P, unsigned seed
             idle = 0;
         }
     }
-    for (Vec3& p : P)
-        p = {std::round(p.x * 1e4) / 1e4, std::round(p.y * 1e4) / 1e4, std::round(p.z * 1e4) / 1e4};
+    roundPositions(P);
     return P;
 }
 
