@@ -61,6 +61,9 @@ protected:
     {
         return mg::unfoldHair(s_, a_, {1.0}, start_, {}, frozen, inside, broken);
     }
+    // No fact breaks; no position is inside the skin.
+    static std::vector<std::string> none(const std::vector<mg::Vec2>&, const std::vector<Vec3>&) { return {}; }
+    static int outside(const std::vector<Vec3>&) { return 0; }
     mg::HairSurface s_;
     mg::HairUnfoldAccess a_;
     std::vector<Vec3> start_;
@@ -69,8 +72,6 @@ protected:
 TEST_F(FigureHairUnfold, EasesAFoldAcrossX)
 {
     ASSERT_EQ(mg::hairFolds(start_, kHinge).count, 1);
-    const auto none = [](const std::vector<mg::Vec2>&, const std::vector<Vec3>&) { return std::vector<std::string>{}; };
-    const auto outside = [](const std::vector<Vec3>&) { return 0; };
     const std::vector<Vec3> p = unfold({}, outside, none);
     EXPECT_EQ(mg::hairFolds(p, kHinge).count, 0);
     EXPECT_LT(p[3].x, 1);
@@ -80,8 +81,6 @@ TEST_F(FigureHairUnfold, EasesAFoldAcrossX)
 
 TEST_F(FigureHairUnfold, KeepsWhatMustNotMove)
 {
-    const auto none = [](const std::vector<mg::Vec2>&, const std::vector<Vec3>&) { return std::vector<std::string>{}; };
-    const auto outside = [](const std::vector<Vec3>&) { return 0; };
     // Any move breaks a fact.
     const auto moved = [this](const std::vector<mg::Vec2>&, const std::vector<Vec3>& p) {
         return p[3].x != start_[3].x ? std::vector<std::string>{"moved"} : std::vector<std::string>{};

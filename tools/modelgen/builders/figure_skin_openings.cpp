@@ -88,6 +88,17 @@ void bump(std::vector<Vec3>& P, std::size_t i0, std::size_t len, Vec3 d)
         P[(i0 + k) % n] = P[(i0 + k) % n] + d * std::sin(M_PI * (k + 0.5) / len);
 }
 
+// The searches' step: kept while moves help, shrunk after two rounds in which none did.
+void shrinkWhenIdle(bool moved, int& idle, double& step)
+{
+    if (moved)
+        idle = 0;
+    else if (++idle >= 2) {
+        step *= 0.6;
+        idle = 0;
+    }
+}
+
 // Where the eye's picture shows: points sampled across each triangle (as the figure's check
 // samples them) whose texture coordinate lies near an end of the part that must show.
 struct Sample {
@@ -438,12 +449,7 @@ std::vector<Vec3> fitOpening(const Fit& fit, std::vector<Vec3> P, unsigned seed)
                 Q[(i0 + n / 2) % n] = Q[(i0 + n / 2) % n] - d;
             moved |= tryMove(std::move(Q));
         }
-        if (moved)
-            idle = 0;
-        else if (++idle >= 2) {
-            step *= 0.6;
-            idle = 0;
-        }
+        shrinkWhenIdle(moved, idle, step);
     }
     if (best > 0)
         std::fprintf(stderr, "figure skin: an opening still misses its fit by %g\n", best);
@@ -513,12 +519,7 @@ std::vector<Vec3> evenOpening(const Fit& fit, std::vector<Vec3> P, unsigned seed
             bump(Q, i0, len, d);
             moved |= tryMove(std::move(Q));
         }
-        if (moved)
-            idle = 0;
-        else if (++idle >= 2) {
-            step *= 0.6;
-            idle = 0;
-        }
+        shrinkWhenIdle(moved, idle, step);
     }
     roundPositions(P);
     return P;
