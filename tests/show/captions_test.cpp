@@ -92,9 +92,11 @@ TEST(SyncTitle, OnTheSoundThreadWhileTheShowDrawsAndNotAfterItEnded)
     options.realTime = true;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // safety net
     bool pressed = false;
-    options.beforeTurn = [&](uint64_t) {
+    // Escape once every event has sounded and the show has drawn more than one frame: on a
+    // loaded machine the first frame alone can outlast the events.
+    options.beforeTurn = [&](uint64_t drawn) {
         if (pressed) return;
-        if (sync_buffer.load() >= rows.size() || std::chrono::steady_clock::now() > limit) {
+        if ((sync_buffer.load() >= rows.size() && drawn > 1) || std::chrono::steady_clock::now() > limit) {
             win32test::InjectKey(VK_ESCAPE, true);
             pressed = true;
         }
