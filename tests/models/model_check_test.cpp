@@ -792,6 +792,21 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
              changeAt(rows, {0.0983, 70.5763, -14.1253}, {0, 0, 0}, apart);
          },
          "seam positions sharing a pair's texture coordinate"},
+        {"hair: the crown's front 0.5 higher and textured where it stands, apart from the cage's division",
+         "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             const mg::Vec3 p = hairShapePosition("vertex 5");
+             const float own[2] = {static_cast<float>(mg::round4(0.0187969 * p.z + 0.7058125)),
+                                   static_cast<float>(mg::round4(0.0303851 * (p.y + 0.5) - 1.2008774))};
+             changeAt(rows, p, {0, 0.5, 0}, own);
+         },
+         "texture coordinates off one division step of the cage points' values"},
+        {"hair: one edge point's texture 0.0005 off the division", "DrawMeshFigureHair", DrawMeshFigureHair,
+         [](std::vector<mg::FRow>& rows) {
+             const float off[2] = {0.4179f, 0.4059f}; // vertex 1's (0.4179, 0.4054)
+             changeAt(rows, {-17.2117, 52.8643, -15.3174}, {0, 0, 0}, off);
+         },
+         "texture coordinates off one division step of the cage points' values"},
         {"hair: the fringe's side pair brought back to the symmetry", "DrawMeshFigureHair", DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) { changeAt(rows, hairShapePosition("right edge 1 36"), {-0.5765, 0, 0}); },
          "positions off the symmetry in the fringe: 15 instead of 17"},

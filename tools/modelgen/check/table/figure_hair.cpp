@@ -801,6 +801,85 @@ void hairFacts(const Analysis& a, Report& rep)
     }
     rep.equal(offInvariant, 0, kName + " cage faces off the texture coordinates' division invariant");
 
+    // The same values as one division step of values held by the 118 cage points: those values
+    // are solved by least squares from every stored value (face points average their corners,
+    // edge points their ends and faces, vertex points (Q + 2R + (n - 3) c) / n); each stored value
+    // is then the rule's, rounded, to within 0.0001.
+    std::map<int, int> cageOf; // vertex point -> its cage value
+    for (const auto& [p, k] : kind)
+        if (k == 0)
+            cageOf.emplace(p, static_cast<int>(cageOf.size()));
+    using Weights = std::map<int, double>;
+    std::vector<Weights> faceRule(fans.size());
+    std::map<int, std::set<int>> endsOf, facesOfEdge, facesAt, edgesAt;
+    for (std::size_t f = 0; f < fans.size(); ++f) {
+        const int n = fans[f].corners;
+        for (int k = 0; k < n; ++k) {
+            const std::size_t t = fans[f].firstTriangle + 2 * k;
+            const int q0 = P(t, 0), q1 = P(t, 1), q3 = P(t + 1, 1);
+            faceRule[f][cageOf[q0]] += 1.0 / n;
+            for (int e : {q1, q3}) {
+                endsOf[e].insert(cageOf[q0]);
+                facesOfEdge[e].insert(static_cast<int>(f));
+                edgesAt[q0].insert(e);
+            }
+            facesAt[q0].insert(static_cast<int>(f));
+        }
+    }
+    std::vector<std::pair<int, Weights>> rules; // stored position, its rule over the cage values
+    int offDivision = 0;
+    for (std::size_t f = 0; f < fans.size(); ++f)
+        rules.push_back({P(fans[f].firstTriangle, 2), faceRule[f]});
+    for (const auto& [e, ends] : endsOf) {
+        if (ends.size() != 2 || facesOfEdge[e].size() != 2) {
+            ++offDivision;
+            continue;
+        }
+        Weights w;
+        for (int c : ends)
+            w[c] += 0.25;
+        for (int g : facesOfEdge[e])
+            for (const auto& [c, x] : faceRule[g])
+                w[c] += 0.25 * x;
+        rules.push_back({e, w});
+    }
+    for (const auto& [v, c] : cageOf) {
+        const double n = static_cast<double>(facesAt[v].size());
+        const double m = static_cast<double>(edgesAt[v].size());
+        Weights w;
+        w[c] += (n - 3) / n;
+        for (int g : facesAt[v])
+            for (const auto& [d, x] : faceRule[g])
+                w[d] += x / (n * n);
+        for (int e : edgesAt[v])
+            for (int d : endsOf[e])
+                w[d] += 1 / (n * m);
+        rules.push_back({v, w});
+    }
+    const std::size_t nc = cageOf.size();
+    for (int component = 0; component < 2; ++component) {
+        auto value = [&](int p) { return component ? texAt[p].v : texAt[p].u; };
+        std::vector<std::vector<double>> normal(nc, std::vector<double>(nc, 0.0));
+        std::vector<double> c(nc, 0.0);
+        for (const auto& [p, w] : rules)
+            for (const auto& [i, a] : w) {
+                for (const auto& [j, b] : w)
+                    normal[i][j] += a * b;
+                c[i] += a * value(p);
+            }
+        if (!solveLinear(normal, c)) {
+            ++offDivision;
+            continue;
+        }
+        for (const auto& [p, w] : rules) {
+            double r = 0;
+            for (const auto& [i, a] : w)
+                r += a * c[i];
+            offDivision += std::fabs(value(p) - round4(r)) > 0.0001 + kFloatSlack;
+        }
+    }
+    rep.equal(offDivision, 0, kName + " texture coordinates off one division step of the cage points' values");
+
     // The crown: three highest positions at y 71.7244; the enclosed volume's centre.
     int crown = 0;
     for (const Vec3& p : a.mesh.pos)
