@@ -312,7 +312,9 @@ void shapeFacts(const Analysis& a, const std::vector<Fan>& fans, const std::map<
             tailLo = std::min(tailLo, p.x);
             tailHi = std::max(tailHi, p.x);
         }
-        if (p.z > 9.5 && p.y < 60) {
+        // The fringe stands in front of the forehead (z 11.18 at y 57); the positions under its
+        // sides (z up to 11.16) are not part of it.
+        if (p.z > 11.18 && p.y < 60) {
             fringeLo = std::min(fringeLo, p.x);
             fringeHi = std::max(fringeHi, p.x);
             fringeLow = std::min(fringeLow, p.y);
