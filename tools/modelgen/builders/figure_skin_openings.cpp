@@ -13,6 +13,7 @@
 #include "builders.h"
 #include "content_file.h"
 #include "figure_skin_openings.h"
+#include "stored.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +70,7 @@ Targets readTargets(const std::string& dataDir)
 void roundPositions(std::vector<Vec3>& P)
 {
     for (Vec3& p : P)
-        p = {std::round(p.x * 1e4) / 1e4, std::round(p.y * 1e4) / 1e4, std::round(p.z * 1e4) / 1e4};
+        p = {round4(p.x), round4(p.y), round4(p.z)};
 }
 
 // The positions with position i moved one step along x, y or z (k / 2), down or up (k's parity).
@@ -194,11 +195,10 @@ public:
         // What shows: for each end of the picture's part, a sample a little inside it in view
         // and none a little beyond it. In view: in front of the plane and, along the plane's
         // normal, inside the outline (by how much, to let the fit feel its way).
-        std::vector<double> px, py;
-        project(P, pn, px, py);
+        const Flat flat = project(P, pn);
         double reach[4] = {-1e300, -1e300, -1e300, -1e300}, beyond[4] = {-1e300, -1e300, -1e300, -1e300};
         const double room = t_.showsTol / 2;
-        const std::vector<double> seenAt = inView(c, pn, px, py);
+        const std::vector<double> seenAt = inView(c, pn, flat);
         for (std::size_t n = 0; n < samples_.size(); ++n) {
             const Sample& s = samples_[n];
             const double seen = seenAt[n];
@@ -220,7 +220,8 @@ public:
         std::vector<double> turn(m);
         for (int i = 0; i < m; ++i) {
             const int h = (i + m - 1) % m, j = (i + 1) % m;
-            const double ax = px[i] - px[h], ay = py[i] - py[h], bx = px[j] - px[i], by = py[j] - py[i];
+            const double ax = flat.x[i] - flat.x[h], ay = flat.y[i] - flat.y[h];
+            const double bx = flat.x[j] - flat.x[i], by = flat.y[j] - flat.y[i];
             turn[i] = std::atan2(ax * by - ay * bx, ax * bx + ay * by) * 180 / M_PI;
             turnSum += turn[i];
         }
@@ -261,13 +262,12 @@ public:
         const double depthTol = t_.depthTol - 0.0005;
         if (std::fabs(behind - t_.behind) > depthTol || std::fabs(front - t_.front) > depthTol)
             return false;
-        std::vector<double> px, py;
-        project(P, pn, px, py);
+        const Flat flat = project(P, pn);
         // How far in view (above 0) or out of it: the nearest sample within the tolerance of
         // each end, and the nearest beyond it.
         double reach[4] = {-1e300, -1e300, -1e300, -1e300}, beyond[4] = {-1e300, -1e300, -1e300, -1e300};
         const double tol = t_.showsTol - 0.0005;
-        const std::vector<double> seenAt = inView(c, pn, px, py);
+        const std::vector<double> seenAt = inView(c, pn, flat);
         for (std::size_t n = 0; n < samples_.size(); ++n) {
             const Sample& s = samples_[n];
             const double seen = seenAt[n];
@@ -342,24 +342,30 @@ private:
         }
     }
 
-    // The outline seen along the plane's normal pn: its positions in the plane's own axes.
-    static void project(const std::vector<Vec3>& P, Vec3 pn, std::vector<double>& px, std::vector<double>& py)
+    // The outline seen along the plane's normal: the plane's own axes and its positions in them.
+    struct Flat {
+        Vec3 q1, q2;
+        std::vector<double> x, y;
+    };
+    static Flat project(const std::vector<Vec3>& P, Vec3 pn)
     {
-        const Vec3 q1 = normalized(cross(pn, Vec3{0, 1, 0})), q2 = cross(pn, q1);
-        px.resize(P.size());
-        py.resize(P.size());
-        for (std::size_t i = 0; i < P.size(); ++i) {
-            px[i] = dot(P[i], q1);
-            py[i] = dot(P[i], q2);
+        Flat f;
+        f.q1 = normalized(cross(pn, Vec3{0, 1, 0}));
+        f.q2 = cross(pn, f.q1);
+        for (const Vec3& p : P) {
+            f.x.push_back(dot(p, f.q1));
+            f.y.push_back(dot(p, f.q2));
         }
+        return f;
     }
 
-    // How far each sample is in view (above 0) or out of it: in front of the plane and, seen
-    // along its normal, inside the outline (px, py), each by its distance.
-    std::vector<double> inView(Vec3 c, Vec3 pn, const std::vector<double>& px, const std::vector<double>& py) const
+    // How far each sample is in view (above 0) or out of it: in front of the plane through c
+    // with normal pn and, seen along pn, inside the outline, each by its distance.
+    std::vector<double> inView(Vec3 c, Vec3 pn, const Flat& flat) const
     {
-        const int m = static_cast<int>(px.size());
-        const Vec3 q1 = normalized(cross(pn, Vec3{0, 1, 0})), q2 = cross(pn, q1);
+        const int m = static_cast<int>(flat.x.size());
+        const std::vector<double>&px = flat.x, &py = flat.y;
+        const Vec3 q1 = flat.q1, q2 = flat.q2;
         std::vector<double> seen;
         seen.reserve(samples_.size());
         for (const Sample& s : samples_) {

@@ -779,40 +779,14 @@ void hairFacts(const Analysis& a, Report& rep)
     }
     rep.equal(offRule, 0, kName + " texture coordinates off the side projection less a region's offset or one in y from -2.13 to 0.52");
     rep.expect(withOffset <= 181, kName + " positions with a texture offset: " + std::to_string(withOffset) + ", more than 181");
-    std::map<std::pair<int, int>, std::vector<int>> facesAtEdgePoint; // edge point -> its two faces
-    std::map<int, int> faceOfPoint;
-    for (std::size_t f = 0; f < fans.size(); ++f)
-        for (int k = 0; k < fans[f].corners; ++k)
-            facesAtEdgePoint[{P(fans[f].firstTriangle + 2 * k, 1), 0}].push_back(static_cast<int>(f));
-    int offInvariant = 0;
-    for (std::size_t f = 0; f < fans.size(); ++f) {
-        const int n = fans[f].corners;
-        const Vec2 F = texAt[P(fans[f].firstTriangle, 2)];
-        Vec2 edgeSum, across;
-        for (int k = 0; k < n; ++k) {
-            const int e = P(fans[f].firstTriangle + 2 * k, 1);
-            edgeSum = {edgeSum.u + texAt[e].u, edgeSum.v + texAt[e].v};
-            for (int g : facesAtEdgePoint[{e, 0}])
-                if (g != static_cast<int>(f)) {
-                    const Vec2 G = texAt[P(fans[g].firstTriangle, 2)];
-                    across = {across.u + G.u, across.v + G.v};
-                }
-        }
-        offInvariant += std::fabs(4 * edgeSum.u - 3 * n * F.u - across.u) > 0.0004 * n + 1e-5 ||
-                        std::fabs(4 * edgeSum.v - 3 * n * F.v - across.v) > 0.0004 * n + 1e-5;
-    }
-    rep.equal(offInvariant, 0, kName + " cage faces off the texture coordinates' division invariant");
-
-    // The same values as one division step of values held by the 118 cage points: those values
-    // are solved by least squares from every stored value (face points average their corners,
-    // edge points their ends and faces, vertex points (Q + 2R + (n - 3) c) / n); each stored value
-    // is then the rule's, rounded, to within 0.0001.
-    std::map<int, int> cageOf; // vertex point -> its cage value
+    // The cage as the stream gives it: each vertex point stands for its cage point (holding one
+    // unknown value); each edge point's ends and faces; each vertex point's faces and edge points.
+    std::map<int, int> cageOf;
     for (const auto& [p, k] : kind)
         if (k == 0)
             cageOf.emplace(p, static_cast<int>(cageOf.size()));
     using Weights = std::map<int, double>;
-    std::vector<Weights> faceRule(fans.size());
+    std::vector<Weights> faceRule(fans.size()); // a face point: the average of its corners
     std::map<int, std::set<int>> endsOf, facesOfEdge, facesAt, edgesAt;
     for (std::size_t f = 0; f < fans.size(); ++f) {
         const int n = fans[f].corners;
@@ -828,6 +802,29 @@ void hairFacts(const Analysis& a, Report& rep)
             facesAt[q0].insert(static_cast<int>(f));
         }
     }
+    int offInvariant = 0;
+    for (std::size_t f = 0; f < fans.size(); ++f) {
+        const int n = fans[f].corners;
+        const Vec2 F = texAt[P(fans[f].firstTriangle, 2)];
+        Vec2 edgeSum, across;
+        for (int k = 0; k < n; ++k) {
+            const int e = P(fans[f].firstTriangle + 2 * k, 1);
+            edgeSum = {edgeSum.u + texAt[e].u, edgeSum.v + texAt[e].v};
+            for (int g : facesOfEdge[e])
+                if (g != static_cast<int>(f)) {
+                    const Vec2 G = texAt[P(fans[g].firstTriangle, 2)];
+                    across = {across.u + G.u, across.v + G.v};
+                }
+        }
+        offInvariant += std::fabs(4 * edgeSum.u - 3 * n * F.u - across.u) > 0.0004 * n + 1e-5 ||
+                        std::fabs(4 * edgeSum.v - 3 * n * F.v - across.v) > 0.0004 * n + 1e-5;
+    }
+    rep.equal(offInvariant, 0, kName + " cage faces off the texture coordinates' division invariant");
+
+    // The same values as one division step of values held by the 118 cage points: those values
+    // are solved by least squares from every stored value (face points average their corners,
+    // edge points their ends and faces, vertex points (Q + 2R + (n - 3) c) / n); each stored value
+    // is then the rule's, rounded, to within 0.0001.
     std::vector<std::pair<int, Weights>> rules; // stored position, its rule over the cage values
     int offDivision = 0;
     for (std::size_t f = 0; f < fans.size(); ++f)
