@@ -138,6 +138,7 @@ std::vector<double> placeCage(const HairSurface& s, const HairDraft& draft, cons
     // One row per placed coordinate: its weights over the left half's (y, z).
     std::vector<std::vector<double>> rows;
     std::vector<double> want;
+    std::vector<std::string> named; // each row's line or region position, for the report
     for (const HairPlace& p : places)
         for (int axis = 0; axis < 2; ++axis) {
             if (std::isnan(axis == 0 ? p.at.u : p.at.v))
@@ -148,6 +149,7 @@ std::vector<double> placeCage(const HairSurface& s, const HairDraft& draft, cons
             const Vec3 now = before[p.position];
             want.push_back((axis == 0 ? p.at.u : p.at.v) - (axis == 0 ? now.y : now.z));
             rows.push_back(row);
+            named.push_back(p.line + (axis == 0 ? " (y)" : " (z)"));
         }
     // The area, the volume and the height and depth of its centre kept to first order (the
     // solve's last step then meets them across x by a small change). Not with offset regions:
@@ -175,6 +177,7 @@ std::vector<double> placeCage(const HairSurface& s, const HairDraft& draft, cons
         for (std::size_t r = 0; r < base.size(); ++r) {
             rows.push_back(grad[r]);
             want.push_back(0);
+            named.push_back("the area, the volume and its centre");
         }
     }
     // What may not move, as orthonormal rows.
@@ -200,6 +203,7 @@ std::vector<double> placeCage(const HairSurface& s, const HairDraft& draft, cons
             if (aimed) {
                 rows.push_back(row);
                 want.push_back(axis == 0 ? aim[i].u : aim[i].v);
+                named.push_back("region " + s.keys[i] + (axis == 0 ? " (y)" : " (z)"));
             } else
                 addOrthonormal(basis, row, 1e-5);
         }
@@ -287,8 +291,22 @@ std::vector<double> placeCage(const HairSurface& s, const HairDraft& draft, cons
     for (std::size_t r = 0; r < m; ++r)
         for (int k = 0; k < n; ++k)
             l[r] -= AP[r][k] * yv[k];
-    if (!solveLinear(a, l))
-        throw std::runtime_error("figure hair: the placed positions cannot move apart from the held ones");
+    if (!solveLinear(a, l)) {
+        // Name the rows the held positions leave (nearly) no room: the share of each row that
+        // the cage points free to move can still change.
+        std::string locked;
+        for (std::size_t r = 0; r < m; ++r) {
+            double free = 0, all = 0;
+            for (int k = 0; k < n; ++k) {
+                free += AP[r][k] * AP[r][k];
+                all += rows[r][k] * rows[r][k];
+            }
+            if (free < 1e-6 * all)
+                locked += (locked.empty() ? "" : "; ") + named[r];
+        }
+        throw std::runtime_error("figure hair: the placed positions cannot move apart from the held ones" +
+                                 (locked.empty() ? std::string() : " (held wholly: " + locked + ")"));
+    }
     std::vector<double> d(n, 0);
     for (std::size_t r = 0; r < m; ++r)
         for (int k = 0; k < n; ++k)
