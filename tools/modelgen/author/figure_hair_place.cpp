@@ -138,7 +138,7 @@ std::vector<double> placeCage(const HairSurface& s, const HairDraft& draft, cons
     // One row per placed coordinate: its weights over the left half's (y, z).
     std::vector<std::vector<double>> rows;
     std::vector<double> want;
-    std::vector<std::string> named; // each row's line or region position, for the report
+    std::vector<std::string> named; // what each row holds, for the refusal's message
     for (const HairPlace& p : places)
         for (int axis = 0; axis < 2; ++axis) {
             if (std::isnan(axis == 0 ? p.at.u : p.at.v))
@@ -176,8 +176,8 @@ std::vector<double> placeCage(const HairSurface& s, const HairDraft& draft, cons
         }
         for (std::size_t r = 0; r < base.size(); ++r) {
             rows.push_back(grad[r]);
+            named.push_back(r == 0 ? "the area" : r == 1 ? "the volume" : r == 2 ? "the centre's height" : "the centre's depth");
             want.push_back(0);
-            named.push_back("the area, the volume and its centre");
         }
     }
     // What may not move, as orthonormal rows.
@@ -202,8 +202,8 @@ std::vector<double> placeCage(const HairSurface& s, const HairDraft& draft, cons
                 row[2 * s.leftOf[q] + axis] += w;
             if (aimed) {
                 rows.push_back(row);
+                named.push_back("the region's held " + s.keys[i] + (axis == 0 ? " (y)" : " (z)"));
                 want.push_back(axis == 0 ? aim[i].u : aim[i].v);
-                named.push_back("region " + s.keys[i] + (axis == 0 ? " (y)" : " (z)"));
             } else
                 addOrthonormal(basis, row, 1e-5);
         }
@@ -292,20 +292,22 @@ std::vector<double> placeCage(const HairSurface& s, const HairDraft& draft, cons
         for (int k = 0; k < n; ++k)
             l[r] -= AP[r][k] * yv[k];
     if (!solveLinear(a, l)) {
-        // Name the rows the held positions leave (nearly) no room: the share of each row that
-        // the cage points free to move can still change.
-        std::string locked;
+        // Each row's share left free by the held ones (|A P| over |A|): a row near 0 lies in
+        // the held span, and rows that share one free direction cannot all be met.
+        std::string free;
         for (std::size_t r = 0; r < m; ++r) {
-            double free = 0, all = 0;
+            double left = 0, all = 0;
             for (int k = 0; k < n; ++k) {
-                free += AP[r][k] * AP[r][k];
+                left += AP[r][k] * AP[r][k];
                 all += rows[r][k] * rows[r][k];
             }
-            if (free < 1e-6 * all)
-                locked += (locked.empty() ? "" : "; ") + named[r];
+            char share[32];
+            std::snprintf(share, sizeof share, " %.3f", all > 0 ? std::sqrt(left / all) : 0.0);
+            free += "\n  " + named[r] + ": free" + share;
         }
-        throw std::runtime_error("figure hair: the placed positions cannot move apart from the held ones" +
-                                 (locked.empty() ? std::string() : " (held wholly: " + locked + ")"));
+        throw std::runtime_error("figure hair: the placed positions cannot move apart from the held ones; rows free of the "
+                                 "held positions (" + std::to_string(basis.size()) + " of " + std::to_string(n) +
+                                 " cage values held):" + free);
     }
     std::vector<double> d(n, 0);
     for (std::size_t r = 0; r < m; ++r)
