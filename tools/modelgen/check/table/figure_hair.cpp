@@ -510,6 +510,9 @@ void shapeFacts(const Analysis& a, const std::vector<Fan>& fans, const std::map<
                              kName + " positions off the symmetry in " + g.what + ": high bound of " + axis);
                 }
         }
+        // Cannot reach 59 while the fringe reaches x 8.9: that position's partner would stand at
+        // x -8.7 in the fringe unless the pair is off the symmetry, and x 8.9 lies in no group's box,
+        // so at most 58 are in groups (and the strip at most 24).
         rep.equal(placed, 59, kName + " positions off the symmetry within the four groups");
         // Behind the ears: six right-half positions 0.3688 nearer the plane, same y and z.
         int inset = 0;
