@@ -160,6 +160,8 @@ std::vector<double> placeCage(const HairSurface& s, const HairDraft& draft, cons
     for (const Vec2& a : aim)
         offsets |= a.u != 0 || a.v != 0;
     if (!offsets) {
+        // Named in the order measures gives them, for the refusal's message.
+        const char* const measured[] = {"the area", "the volume", "the centre's height", "the centre's depth"};
         auto measures = [&](const std::vector<double>& v) {
             const Mesh mesh{solve.positions(v), s.tris};
             const Vec3 c = volumeCentroid(mesh);
@@ -176,7 +178,7 @@ std::vector<double> placeCage(const HairSurface& s, const HairDraft& draft, cons
         }
         for (std::size_t r = 0; r < base.size(); ++r) {
             rows.push_back(grad[r]);
-            named.push_back(r == 0 ? "the area" : r == 1 ? "the volume" : r == 2 ? "the centre's height" : "the centre's depth");
+            named.push_back(measured[r]);
             want.push_back(0);
         }
     }

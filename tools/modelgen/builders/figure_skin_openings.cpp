@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <random>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 namespace mg {
 
@@ -106,6 +108,19 @@ struct Sample {
     Vec3 p;
     double u, v;
 };
+
+// A plane's own axes: the first level (across y), the second up the plane.
+std::pair<Vec3, Vec3> planeAxes(Vec3 pn)
+{
+    const Vec3 q1 = normalized(cross(pn, Vec3{0, 1, 0}));
+    return {q1, cross(pn, q1)};
+}
+
+// The turn in degrees from the step (ax, ay) to the next (bx, by), left turns positive.
+double turnDegrees(double ax, double ay, double bx, double by)
+{
+    return std::atan2(ax * by - ay * bx, ax * bx + ay * by) * 180 / M_PI;
+}
 
 class Fit {
 public:
@@ -222,7 +237,7 @@ public:
             const int h = (i + m - 1) % m, j = (i + 1) % m;
             const double ax = flat.x[i] - flat.x[h], ay = flat.y[i] - flat.y[h];
             const double bx = flat.x[j] - flat.x[i], by = flat.y[j] - flat.y[i];
-            turn[i] = std::atan2(ax * by - ay * bx, ax * bx + ay * by) * 180 / M_PI;
+            turn[i] = turnDegrees(ax, ay, bx, by);
             turnSum += turn[i];
         }
         for (double a : turn)
@@ -350,8 +365,7 @@ private:
     static Flat project(const std::vector<Vec3>& P, Vec3 pn)
     {
         Flat f;
-        f.q1 = normalized(cross(pn, Vec3{0, 1, 0}));
-        f.q2 = cross(pn, f.q1);
+        std::tie(f.q1, f.q2) = planeAxes(pn);
         for (const Vec3& p : P) {
             f.x.push_back(dot(p, f.q1));
             f.y.push_back(dot(p, f.q2));
@@ -364,12 +378,12 @@ private:
     std::vector<double> inView(Vec3 c, Vec3 pn, const Flat& flat) const
     {
         const int m = static_cast<int>(flat.x.size());
-        const std::vector<double>&px = flat.x, &py = flat.y;
-        const Vec3 q1 = flat.q1, q2 = flat.q2;
+        const std::vector<double>& px = flat.x;
+        const std::vector<double>& py = flat.y;
         std::vector<double> seen;
         seen.reserve(samples_.size());
         for (const Sample& s : samples_) {
-            const double x = dot(s.p, q1), y = dot(s.p, q2);
+            const double x = dot(s.p, flat.q1), y = dot(s.p, flat.q2);
             bool in = false;
             double near = 1e300;
             for (int i = 0, j = m - 1; i < m; j = i++) {
@@ -476,11 +490,11 @@ double bending(const std::vector<Vec3>& P)
         sum += dot(d, d);
         newell = newell + cross(P[i], P[(i + 1) % n]);
     }
-    const Vec3 pn = normalized(newell), q1 = normalized(cross(pn, Vec3{0, 1, 0})), q2 = cross(pn, q1);
+    const auto [q1, q2] = planeAxes(normalized(newell));
     for (std::size_t i = 0; i < n; ++i) {
         const Vec3 a = P[i] - P[(i + n - 1) % n], b = P[(i + 1) % n] - P[i];
         const double ax = dot(a, q1), ay = dot(a, q2), bx = dot(b, q1), by = dot(b, q2);
-        const double back = std::max(0.0, -std::atan2(ax * by - ay * bx, ax * bx + ay * by) * 180 / M_PI);
+        const double back = std::max(0.0, -turnDegrees(ax, ay, bx, by));
         sum += 0.01 * back * back;
     }
     return sum;
