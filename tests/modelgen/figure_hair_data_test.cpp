@@ -175,10 +175,17 @@ TEST_F(FigureHairData, NamesThePositionsOffTheSymmetry)
 {
     const std::string named = source_.substr(source_.find("offsym right 0.0994"));
     const std::string line = named.substr(0, named.find('\n') + 1);
-    // Named, they are the box's nine nearest its centre in the draft.
-    EXPECT_EQ(draftError(dir_, source_, line, "offsym right 9 -12 12 38.0 66.0 -30.0 -21.0 0.0994 0\n"), "");
+    // Named, they are the box's nine nearest its centre in the draft with the column's vertex
+    // beside the parting pinned across x only (named, they stay the same nine wherever the
+    // pins bring them).
+    const std::string pin = "pin vertex 27 -4.9000 58.3349 -26.0488\n", across = "pin across vertex 27 -4.9000\n";
+    ASSERT_NE(source_.find(pin), std::string::npos);
+    std::string acrossOnly = source_;
+    acrossOnly.replace(acrossOnly.find(pin), pin.size(), across);
+    EXPECT_EQ(draftError(dir_, acrossOnly, line, line), "");
+    const mg::HairDraft draft = mg::hairDraft(dir_.string());
+    EXPECT_EQ(draftError(dir_, acrossOnly, line, "offsym right 9 -12 12 38.0 66.0 -30.0 -21.0 0.0994 0\n"), "");
     const mg::HairDraft box = mg::hairDraft(dir_.string());
-    const mg::HairDraft draft = mg::hairDraft(kData);
     ASSERT_EQ(box.pos.size(), draft.pos.size());
     for (std::size_t i = 0; i < box.pos.size(); ++i)
         EXPECT_TRUE(box.pos[i].x == draft.pos[i].x && box.pos[i].y == draft.pos[i].y && box.pos[i].z == draft.pos[i].z) << i;

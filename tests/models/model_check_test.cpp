@@ -785,6 +785,9 @@ TEST(ModelFacts, ALocalChangeFailsItsFact)
         {"hair: a seam position of the back of the cap 0.01 higher than its region's offset textures", "DrawMeshFigureHair",
          DrawMeshFigureHair, [](std::vector<mg::FRow>& rows) { changeAt(rows, hairShapePosition("edge 9 11"), {0, 0.01, 0}); },
          "positions with the offset of the back of the cap: 62 instead of 63"},
+        {"hair: a position of the lower temple locks 0.01 higher than its region's offset textures", "DrawMeshFigureHair",
+         DrawMeshFigureHair, [](std::vector<mg::FRow>& rows) { changeAt(rows, hairShapePosition("vertex 42"), {0, 0.01, 0}); },
+         "positions with the offset of the lower temple locks: 23 instead of 24"},
         {"hair: the seam position behind the crown textured apart from its neighbour's pair", "DrawMeshFigureHair",
          DrawMeshFigureHair,
          [](std::vector<mg::FRow>& rows) {

@@ -185,7 +185,7 @@ struct Solve {
     std::vector<Vec3> edge0;
     std::vector<std::vector<double>> basis; // orthonormal rows of the held (y, z)
     std::vector<double> largestArea;        // each triangle's: the stated largest, or the draft's
-    std::vector<char> anchored, capBack, aboveEars, lowTail, fringe;
+    std::vector<char> anchored, capBack, aboveEars, lowTail, fringe, lockPos;
     // Per position, the draft's lowest and highest neighbour (-1 where the draft has none
     // below or above it): the solve makes no new pit or peak in height, since each would
     // change the loops of a horizontal section.
@@ -203,6 +203,10 @@ struct Solve {
     std::vector<Cover> covers;
     static constexpr double kCover = 0.3;
     double wArea = 1e-2, wVolume = 1e-3, wCentre = 1e2, wBack = 10, wSkin = 10, wBound = 10, wAnchor = 30;
+    // A lock's anchored positions hold their drafted section that many times harder: a thin
+    // tube gives up the most area for the least move, so the area's pull would flatten the
+    // locks before the shell.
+    static constexpr double kLockHold = 30;
     double clearance; // outside the skin, no nearer it than this share of where it stands
     static constexpr double wShape = 1;
     const HairNormalTerms* normals = nullptr; // the telling rows' normals
@@ -222,6 +226,7 @@ struct Solve {
         aboveEars.assign(np, 0);
         lowTail.assign(np, 0);
         fringe.assign(np, 0);
+        lockPos.assign(np, 0);
         for (int i = 0; i < np; ++i) {
             const Vec3 p = d.pos[i];
             const bool seam = s.partner[i] == i;
@@ -241,6 +246,7 @@ struct Solve {
             bool edge = p.y < 7.5;
             for (double y : {39.75, 53.12, 56.13, 66.6})
                 edge |= std::fabs(p.y - y) < 0.3;
+            lockPos[i] = lock;
             if (saddle || profile)
                 heldX[i] = heldYZ[i] = 1;
             else if (lock || fringe[i] || edge)
@@ -558,8 +564,9 @@ struct Solve {
             e += positionTerms(i, p[i], t[i], g[i], gt[i]);
             if (anchored[i]) {
                 const Vec3 dl = p[i] - d.pos[i];
-                e += wAnchor * dot(dl, dl);
-                g[i] = g[i] + dl * (2 * wAnchor);
+                const double wA = wAnchor * (lockPos[i] ? kLockHold : 1);
+                e += wA * dot(dl, dl);
+                g[i] = g[i] + dl * (2 * wA);
             }
         }
         for (int i = 0; i < np; ++i) {

@@ -948,7 +948,7 @@ ModelExpect expectFigureHair()
               "positions off the symmetry in the strip down the back of the head: high bound of z",
               "positions off the symmetry within the four groups",
               "positions without a texture offset",
-              "positions with the offset of the upper temple locks", "positions with the offset of the lower temple locks",
+              "positions with the offset of the upper temple locks",
               "positions with the offset of the under the fringe", "positions with the offset of the low on the back of the head",
               "positions with the offset of the nape", "positions with the offset of the front of the tail",
               "back of the cap: low bound", "back of the cap: high bound", "front of the tail: ",
